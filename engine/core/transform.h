@@ -1,0 +1,98 @@
+#pragma once
+// Transform: position, rotation and scale relative to the parent, and the hierarchy.
+// World values are cached and recomputed lazily after any change up the chain.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/types.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+    ENGINE_COMPONENT(Transform)
+public:
+    Transform() = default;
+    // A copy keeps the local values; the hierarchy is rebuilt by the copier.
+    Transform(const Transform& other);
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const;
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat r);
+    void SetLocalScale(Vec3 s);
+    void SetLocalEulerAngles(Vec3 degrees);
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const;
+    Vec3 lossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat r);
+    void SetEulerAngles(Vec3 degrees);
+    void SetPositionAndRotation(Vec3 p, Quat r);
+
+    Vec3 forward() const;
+    Vec3 right() const;
+    Vec3 up() const;
+    // Turns the transform so that +Z points along the direction.
+    void SetForward(Vec3 direction);
+
+    void Translate(Vec3 offset, Space space = Space::Self);
+    void Rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    void LookAt(Vec3 target, Vec3 worldUp = kVecUp);
+
+    // Points and vectors with position, rotation and scale; directions with rotation only.
+    Vec3 TransformPoint(Vec3 p) const;
+    Vec3 InverseTransformPoint(Vec3 p) const;
+    Vec3 TransformDirection(Vec3 d) const;
+    Vec3 InverseTransformDirection(Vec3 d) const;
+    Vec3 TransformVector(Vec3 v) const;
+    Vec3 InverseTransformVector(Vec3 v) const;
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    // Keeps the world pose by default, like moving a node in an editor's hierarchy.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const { return children_.at(static_cast<std::size_t>(index)); }
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    bool IsChildOf(const Transform& ancestor) const;
+    // A direct child by name, or a path of names separated by '/'.
+    Transform* Find(std::string_view path) const;
+    // This transform and all descendants, depth first, parents before children.
+    void CollectDescendants(std::vector<Transform*>& out, bool includeSelf = true);
+
+    // Bumped on every change of this transform's world pose or of an ancestor's.
+    uint64_t version() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void MarkDirty();
+    void UpdateWorld() const;
+    void DetachFromParent();
+
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable bool dirty_ = true;
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable uint64_t version_ = 0;
+};
+
+}  // namespace engine
