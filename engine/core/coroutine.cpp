@@ -62,10 +62,10 @@ bool Coroutine::Advance(HandleType h) {
         case Wait::Kind::None:
         case Wait::Kind::Frame: break;
         case Wait::Kind::ScaledUntil:
-            if (Time::timeAsDouble() < w.until) return false;
+            if (Time::timeAsDouble() + kTimeEpsilon < w.until) return false;
             break;
         case Wait::Kind::RealtimeUntil:
-            if (Time::unscaledTimeAsDouble() < w.until) return false;
+            if (Time::unscaledTimeAsDouble() + kTimeEpsilon < w.until) return false;
             break;
         case Wait::Kind::Condition:
             if (!w.condition || !w.condition()) return false;

@@ -177,7 +177,8 @@ void Scene::DestroyNow(GameObject& object) {
     unlist(behaviours_);
     unlist(newBehaviours_);
     unlist(pendingStart_);
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go->destroyPending_; });
+    const std::unordered_set<GameObject*> doomed(all.begin(), all.end());
+    std::erase_if(objects_, [&doomed](const std::unique_ptr<GameObject>& go) { return doomed.contains(go.get()); });
 }
 
 void Scene::DestroyImmediate(GameObject& object) { DestroyNow(object); }

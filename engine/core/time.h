@@ -19,6 +19,11 @@ struct TimeState {
     bool inFixedStep = false;
 };
 
+// Waits and delayed calls fire when their time is reached to within this margin, so
+// that a frame that lands on the due time by the arithmetic of float frame times is
+// not lost to rounding. Far below one frame.
+inline constexpr double kTimeEpsilon = 1e-5;
+
 class Time {
 public:
     // Inside FixedUpdate and physics callbacks deltaTime reads the fixed step.

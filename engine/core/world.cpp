@@ -280,7 +280,7 @@ void World::RunInvokes() {
             invokes_[i].cancelled = true;
             continue;
         }
-        if (now < invokes_[i].due) continue;
+        if (now + kTimeEpsilon < invokes_[i].due) continue;
         std::function<void()> call = invokes_[i].call;
         if (invokes_[i].repeat > 0) invokes_[i].due += invokes_[i].repeat;
         else invokes_[i].cancelled = true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/behaviour.h"
 #include "engine/core/coroutine.h"
 #include "engine/core/project_settings.h"
 #include "engine/core/scene.h"
