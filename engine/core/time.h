@@ -16,6 +16,7 @@ struct TimeState {
     int maxFixedStepsPerFrame = 16;
     int targetFrameRate = -1;       // -1 = platform default
     long frameCount = 0;
+    long fixedStepCount = 0;
     bool inFixedStep = false;
 };
 

@@ -149,6 +149,7 @@ void World::Tick(float realDeltaSeconds) {
     while (accumulator_ + 1e-7 >= step && steps < time.maxFixedStepsPerFrame) {
         time.inFixedStep = true;
         time.fixedTime += step;
+        ++time.fixedStepCount;
         ForEachScene([](Scene& s) { ScenePasses::ForLive(s, [](Behaviour& b) { b.FixedUpdate(); }); });
         ForEachScene([&](Scene& s) { s.StepServices(static_cast<float>(step)); });
         time.inFixedStep = false;
