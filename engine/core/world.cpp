@@ -135,6 +135,8 @@ void World::Tick(float realDeltaSeconds) {
     World* outer = g_current;
     g_current = this;
 
+    for (std::size_t i = 0; i < frameStartHooks_.size(); ++i) frameStartHooks_[i](realDeltaSeconds);
+
     time.unscaledDeltaTime = realDeltaSeconds;
     time.unscaledTime += realDeltaSeconds;
     const float scaled = std::min(realDeltaSeconds, time.maximumDeltaTime) * time.timeScale;

@@ -49,6 +49,9 @@ public:
     // Called once per frame after the scene switch, for frame-level hooks (the headless
     // runner's watchdog, the renderer). Kept in registration order.
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+    // Called at the very start of every frame with the real frame time, before any game
+    // code runs (input sampling and the like).
+    void AddFrameStartHook(std::function<void(float)> hook) { frameStartHooks_.push_back(std::move(hook)); }
 
     // Timed sequences and delayed calls (used through Behaviour).
     uint64_t StartCoroutine(Behaviour& owner, Coroutine routine);
@@ -90,6 +93,7 @@ private:
     std::vector<CoroutineEntry> coroutines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<std::function<void()>> frameHooks_;
+    std::vector<std::function<void(float)>> frameStartHooks_;
 };
 
 // Shorthands on the current world's active scene.
