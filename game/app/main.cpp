@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "game/app/velrun_app.h"
+
+int main(int argc, char** argv) { return Velrun::RunVelrun(argc, argv); }

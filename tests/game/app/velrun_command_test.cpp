@@ -1,0 +1,56 @@
+// The velrun program as a user runs it: exit statuses and what it prints.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string output;  // stdout and stderr together
+};
+
+Outcome RunVelrun(const std::string& arguments) {
+    const std::string command = std::string(VELRUN_BINARY) + " " + arguments + " 2>&1";
+    Outcome out{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out.output += buffer.data();
+    const int raw = pclose(pipe);
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+TEST(VelrunCommand, ListsTheBuildListOneNameALine) {
+    const Outcome o = RunVelrun("--list-scenes");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.output.find("CarMenu\n"), std::string::npos);
+    EXPECT_NE(o.output.find("Demo\n"), std::string::npos);
+}
+
+TEST(VelrunCommand, HeadlessRunStepsTheSceneForTheSimulatedTime) {
+    const Outcome o = RunVelrun("--headless --scene Demo --seconds 2 --frame-time 0.02");
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("scene: Demo"), std::string::npos);
+    EXPECT_NE(o.output.find("frames: 100"), std::string::npos);
+    EXPECT_NE(o.output.find("fixed steps: 100"), std::string::npos);
+}
+
+TEST(VelrunCommand, BadArgumentsPrintUsageAndExitWithTwo) {
+    for (const char* args : {"--bogus", "--seconds abc", "--seconds", "--frame-time 0", "stray", "--headless --headless"}) {
+        const Outcome o = RunVelrun(args);
+        EXPECT_EQ(o.status, 2) << args;
+        EXPECT_NE(o.output.find("usage: velrun"), std::string::npos) << args;
+    }
+}
+
+TEST(VelrunCommand, UnknownSceneIsNamedAndExitsWithTwo) {
+    const Outcome o = RunVelrun("--headless --scene NoSuchTrack --seconds 1");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.output.find("NoSuchTrack"), std::string::npos);
+}
+
+}  // namespace
