@@ -7,6 +7,7 @@
 #include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/math/random.h"
 #include "engine/platform/headless_runner.h"
 #include "engine/prefs/preference_path.h"
@@ -63,6 +64,7 @@ int RunVelrun(int argc, const char* const* argv) {
     }
 
     engine::World world;
+    world.AddFrameStartHook(&engine::Input::BeginFrame);
     if (options.seed) engine::SeedGlobalRandom(static_cast<uint64_t>(*options.seed));
     StartPreferences(options);
     if (!StartContent(world)) return 2;
