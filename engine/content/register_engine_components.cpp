@@ -1,12 +1,16 @@
 // Kept apart from the registry so that modules adding their types touch only this list.
 
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
 #include "engine/content/component_registry.h"
+#include "engine/render/particle_system.h"
 
 namespace engine {
 
 void RegisterEngineComponents() {
-    // engine/physics, engine/render, engine/audio, engine/ui: one line per type, e.g.
-    //     ComponentRegistry::Register<Rigidbody>();
+    ComponentRegistry::Register<AudioSource>();
+    ComponentRegistry::Register<AudioListener>();
+    ComponentRegistry::Register<ParticleSystem>();
 }
 
 }  // namespace engine

@@ -48,6 +48,7 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
+    virtual void OnWillRenderObject() {}  // before each camera draws a visible renderer of this object
 
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerStay(Collider&) {}

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_clip_loader.h"
 #include "engine/content/component_registry.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
@@ -30,6 +32,7 @@ void StartPreferences(const LaunchOptions& options) {
 
 bool StartContent(engine::World& world) {
     engine::RegisterEngineComponents();
+    engine::RegisterAudioClipLoader();
     return engine::SceneManager::Initialise(world, engine::Resources::ContentRoot());
 }
 
@@ -67,6 +70,8 @@ int RunVelrun(int argc, const char* const* argv) {
     world.AddFrameStartHook(&engine::Input::BeginFrame);
     if (options.seed) engine::SeedGlobalRandom(static_cast<uint64_t>(*options.seed));
     StartPreferences(options);
+    // The headless runner makes no sound; the windowed game opens the device.
+    engine::Audio::Initialise("null");
     if (!StartContent(world)) return 2;
 
     if (options.mode == LaunchMode::ListScenes) return ListScenes();
