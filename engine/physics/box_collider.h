@@ -1,0 +1,18 @@
+#pragma once
+// BoxCollider: an oriented box around a centre in the object's local frame.
+
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class BoxCollider final : public Collider {
+    ENGINE_COMPONENT(BoxCollider)
+public:
+    Vec3 center{0, 0, 0};  // m, object's local frame
+    Vec3 size{1, 1, 1};    // m, full edge lengths before the object's scale
+
+    void Reflect(FieldVisitor& v) override;
+    void DescribeShape(physics_internal::ShapeDesc& out) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/physics/internal/contact_tracker.h"
+
+#include <algorithm>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/internal/bullet_math.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::physics_internal {
+namespace {
+
+bool KeyLess(uint64_t a0, uint64_t b0, uint64_t a1, uint64_t b1) { return a0 != a1 ? a0 < a1 : b0 < b1; }
+
+Vec3 VelocityOf(const ColliderRecord* rec) { return rec->owner != nullptr ? rec->owner->preVelocity : Vec3(0, 0, 0); }
+
+}  // namespace
+
+void ContactTracker::Collect(btDispatcher& dispatcher) {
+    samples_.clear();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const int points = manifold->getNumContacts();
+        if (points == 0) continue;
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& pt = manifold->getContactPoint(p);
+            ColliderRecord* r0 = ResolveCollider(manifold->getBody0(), pt.m_index0);
+            ColliderRecord* r1 = ResolveCollider(manifold->getBody1(), pt.m_index1);
+            if (r0 == nullptr || r1 == nullptr || r0 == r1 || r0->collider == nullptr || r1->collider == nullptr) continue;
+            // The back end's normal points from the second object towards the first.
+            Vec3 normal = ToVec(pt.m_normalWorldOnB);
+            if (r1->serial < r0->serial) {
+                std::swap(r0, r1);
+                normal = -normal;
+            }
+            const Vec3 point = 0.5f * (ToVec(pt.getPositionWorldOnA()) + ToVec(pt.getPositionWorldOnB()));
+            samples_.push_back({r0->serial, r1->serial, r0, r1, point, normal, pt.getDistance()});
+        }
+    }
+    std::stable_sort(samples_.begin(), samples_.end(),
+                     [](const Sample& x, const Sample& y) { return KeyLess(x.serialA, x.serialB, y.serialA, y.serialB); });
+
+    current_.clear();
+    events_.clear();
+    std::size_t prev = 0;
+    auto exitUpTo = [&](uint64_t sa, uint64_t sb, bool inclusive) {
+        while (prev < previous_.size() && (KeyLess(previous_[prev].serialA, previous_[prev].serialB, sa, sb) ||
+                                           (inclusive && previous_[prev].serialA == sa && previous_[prev].serialB == sb))) {
+            events_.push_back({Phase::Exit, previous_[prev], Vec3(0), Vec3(0), 0, 0});
+            ++prev;
+        }
+    };
+    for (std::size_t i = 0; i < samples_.size();) {
+        std::size_t end = i + 1;
+        while (end < samples_.size() && samples_[end].serialA == samples_[i].serialA && samples_[end].serialB == samples_[i].serialB) ++end;
+        const Sample& s = samples_[i];
+        Pair pair{s.serialA, s.serialB, Handle<Collider>(s.a->collider), Handle<Collider>(s.b->collider),
+                  Handle<Rigidbody>(s.a->owner != nullptr ? s.a->owner->rb : nullptr),
+                  Handle<Rigidbody>(s.b->owner != nullptr ? s.b->owner->rb : nullptr), s.a->trigger || s.b->trigger};
+        exitUpTo(s.serialA, s.serialB, false);
+        Phase phase = Phase::Enter;
+        if (prev < previous_.size() && previous_[prev].serialA == s.serialA && previous_[prev].serialB == s.serialB) {
+            phase = Phase::Stay;
+            ++prev;
+        }
+        events_.push_back({phase, pair, VelocityOf(s.a), VelocityOf(s.b), i, end - i});
+        current_.push_back(pair);
+        i = end;
+    }
+    exitUpTo(~0ull, ~0ull, true);
+    previous_.swap(current_);
+}
+
+void ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
+    receivers_.clear();
+    auto add = [this](GameObject& go) {
+        for (const auto& c : go.components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers_.emplace_back(b);
+    };
+    add(collider.gameObject());
+    if (body != nullptr && &body->gameObject() != &collider.gameObject()) add(body->gameObject());
+}
+
+void ContactTracker::DeliverTo(const Event& e, bool sideA) {
+    Collider* self = sideA ? e.pair.a.Get() : e.pair.b.Get();
+    Collider* other = sideA ? e.pair.b.Get() : e.pair.a.Get();
+    if (self == nullptr || other == nullptr) return;
+    Rigidbody* selfBody = sideA ? e.pair.bodyA.Get() : e.pair.bodyB.Get();
+    Rigidbody* otherBody = sideA ? e.pair.bodyB.Get() : e.pair.bodyA.Get();
+    CollectReceivers(*self, selfBody);
+
+    if (!e.pair.trigger) {
+        collision_.collider = other;
+        collision_.rigidbody = otherBody;
+        collision_.gameObject = &other->gameObject();
+        collision_.transform = otherBody != nullptr ? &otherBody->transform() : &other->transform();
+        collision_.relativeVelocity = sideA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+        collision_.contacts.clear();
+        for (std::size_t i = e.firstSample; i < e.firstSample + e.sampleCount; ++i) {
+            const Sample& s = samples_[i];
+            collision_.contacts.push_back({s.point, sideA ? s.normalTowardA : -s.normalTowardA, s.separation, self, other});
+        }
+    }
+    for (const Handle<Behaviour>& h : receivers_) {
+        Behaviour* b = h.Get();
+        // A callback may have switched off or removed either side.
+        if (b == nullptr || !b->isActiveAndEnabled() || e.pair.a.Get() == nullptr || e.pair.b.Get() == nullptr) continue;
+        if (e.pair.trigger) {
+            if (e.phase == Phase::Enter) b->OnTriggerEnter(*other);
+            else if (e.phase == Phase::Stay) b->OnTriggerStay(*other);
+            else b->OnTriggerExit(*other);
+        } else {
+            if (e.phase == Phase::Enter) b->OnCollisionEnter(collision_);
+            else if (e.phase == Phase::Stay) b->OnCollisionStay(collision_);
+            else b->OnCollisionExit(collision_);
+        }
+    }
+}
+
+void ContactTracker::Deliver() {
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        DeliverTo(events_[i], true);
+        DeliverTo(events_[i], false);
+    }
+    events_.clear();
+}
+
+}  // namespace engine::physics_internal

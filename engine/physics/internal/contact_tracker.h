@@ -1,0 +1,65 @@
+#pragma once
+// Engine-internal: turns each step's contacts into trigger and collision events. The
+// pairs of colliders touching after a step are compared with those of the step before:
+// new pairs enter, kept pairs stay, missing pairs (a collider removed included) exit.
+// Events are delivered in the order of the pairs' creation serials, to the behaviours
+// on each collider's object and on its rigid body's object.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/internal/records.h"
+
+namespace engine {
+class Behaviour;
+}
+
+namespace engine::physics_internal {
+
+class ContactTracker {
+public:
+    // Reads the contacts the last simulation step left in the dispatcher.
+    void Collect(btDispatcher& dispatcher);
+    // Calls the behaviours; safe against callbacks that create or remove anything.
+    void Deliver();
+
+private:
+    enum class Phase { Enter, Stay, Exit };
+
+    struct Sample {
+        uint64_t serialA, serialB;  // serialA < serialB
+        ColliderRecord* a;
+        ColliderRecord* b;
+        Vec3 point;
+        Vec3 normalTowardA;
+        float separation;
+    };
+    struct Pair {
+        uint64_t serialA, serialB;
+        Handle<Collider> a, b;
+        Handle<Rigidbody> bodyA, bodyB;
+        bool trigger = false;
+    };
+    struct Event {
+        Phase phase;
+        Pair pair;
+        Vec3 velocityA, velocityB;
+        std::size_t firstSample, sampleCount;
+    };
+
+    void DeliverTo(const Event& e, bool sideA);
+    void CollectReceivers(Collider& collider, Rigidbody* body);
+
+    std::vector<Sample> samples_;
+    std::vector<Pair> previous_;
+    std::vector<Pair> current_;
+    std::vector<Event> events_;
+    std::vector<Handle<Behaviour>> receivers_;
+    Collision collision_;
+};
+
+}  // namespace engine::physics_internal

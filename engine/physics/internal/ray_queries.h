@@ -1,0 +1,36 @@
+#pragma once
+// Engine-internal: ray casts with the engine's filtering rules. A ray sees a collider
+// when the collider's layer is in the mask, it is not a trigger (unless asked), it is
+// not part of an ignored body, and the ray does not start inside it. Mesh back faces
+// are never hit.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/internal/records.h"
+
+namespace engine::physics_internal {
+
+struct RayFilter {
+    uint32_t layerMask = 0xFFFFFFFFu;
+    bool hitTriggers = false;
+    const BodyRecord* ignoreBody = nullptr;
+};
+
+struct RayHit {
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+    float fraction = 1;  // of the ray's length
+    ColliderRecord* collider = nullptr;
+    int triangleIndex = -1;
+};
+
+// The nearest hit on the segment from → to; false when nothing is hit.
+bool CastRay(const btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit);
+// Every hit on the segment, nearest first, appended to out.
+void CastRayAll(const btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+                std::vector<RayHit>& out);
+
+}  // namespace engine::physics_internal

@@ -1,0 +1,125 @@
+#pragma once
+// Engine-internal: what the physics world keeps for each live rigid body, collider and
+// wheel, next to the back-end objects made for them. Records are owned by the world;
+// a component keeps a pointer to its record while it is registered.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/internal/shape_desc.h"
+
+class btTriangleInfoMap;
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class WheelCollider;
+}  // namespace engine
+
+namespace engine::physics_internal {
+
+struct BodyRecord;
+struct ColliderRecord;
+struct WheelRecord;
+
+// What a back-end collision object stands for; it is the object's user pointer.
+struct ObjectInfo {
+    BodyRecord* owner = nullptr;         // the body it moves with; null = static
+    ColliderRecord* collider = nullptr;  // the one collider of an own object; null for a body's compound
+    uint32_t layerBits = 0;              // one bit per layer of the colliders inside
+    bool trigger = false;
+};
+
+// A collision shape and everything it reads in place.
+struct BuiltShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btStridingMeshInterface> mesh;
+    std::unique_ptr<btTriangleInfoMap> edges;
+    std::vector<float> heights;              // m: height-field samples
+    std::shared_ptr<const void> keepAlive;   // the mesh or terrain data the shape reads
+    btTransform offset = btTransform::getIdentity();  // collider object pose → shape origin
+    bool worldAligned = false;               // terrain: the object's rotation is ignored
+    float volume = 0;                        // m³, weights the automatic centre of mass
+};
+
+struct ColliderRecord {
+    Collider* collider = nullptr;  // null once unregistered
+    uint64_t serial = 0;
+    bool removed = false;
+    bool rebuild = false;          // shape or trigger flag changed
+    ShapeDesc desc;
+    BuiltShape built;
+    bool trigger = false;
+    int layer = 0;
+    BodyRecord* owner = nullptr;   // valid while attached
+    bool attached = false;
+    btTransform localPose = btTransform::getIdentity();  // the collider object relative to the owner's Transform
+    uint64_t transformVersion = 0;
+    std::unique_ptr<btCollisionObject> object;  // own object (static colliders, triggers)
+    ObjectInfo info;                            // the own object's user data
+    const std::array<uint32_t, 32>* matrix = nullptr;  // the world's collision matrix
+};
+
+struct BodyRecord {
+    Rigidbody* rb = nullptr;  // null once unregistered
+    uint64_t serial = 0;
+    bool removed = false;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    bool inWorld = false;
+    bool shapeChanged = true;  // children changed: mass, centre and proxy need refreshing
+    ObjectInfo info;
+    std::vector<ColliderRecord*> solids;    // in the compound
+    std::vector<ColliderRecord*> triggers;  // own objects that follow the body
+    std::vector<WheelRecord*> wheels;
+
+    // Settings last handed to the back end.
+    float mass = 0;
+    bool kinematic = false;
+    int constraints = 0;
+    bool useGravity = true;
+    Vec3 com{0, 0, 0};  // local centre of mass in use
+    uint64_t transformVersion = 0;
+
+    // Accumulated until the next step, world axes.
+    Vec3 force{0, 0, 0};                  // N
+    Vec3 torque{0, 0, 0};                 // N·m
+    Vec3 velocityChange{0, 0, 0};         // m/s
+    Vec3 angularVelocityChange{0, 0, 0};  // rad/s
+    Vec3 angularImpulse{0, 0, 0};         // N·m·s
+    bool movePosition = false;
+    bool moveRotation = false;
+    Vec3 targetPosition{0, 0, 0};
+    Quat targetRotation{1, 0, 0, 0};
+
+    // State just before the last simulation step.
+    Vec3 preVelocity{0, 0, 0};
+    Vec3 preAngularVelocity{0, 0, 0};
+    btTransform prePose = btTransform::getIdentity();
+
+    // Continuous collision: a sphere inside the body, centre in the body's frame
+    // relative to its centre of mass.
+    btVector3 ccdCenter{0, 0, 0};
+    float ccdRadius = 0;  // m; 0 = no continuous collision
+};
+
+struct WheelRecord {
+    WheelCollider* wheel = nullptr;  // null once unregistered
+    uint64_t serial = 0;
+    bool removed = false;
+    bool warned = false;  // about having no body
+    BodyRecord* owner = nullptr;
+};
+
+inline ObjectInfo* InfoOf(const btCollisionObject* object) { return static_cast<ObjectInfo*>(object->getUserPointer()); }
+inline ColliderRecord* RecordOf(const btCollisionShape* shape) { return static_cast<ColliderRecord*>(shape->getUserPointer()); }
+
+// The collider a contact or ray hit on object touched: the compound child for a body,
+// the object's own collider otherwise.
+ColliderRecord* ResolveCollider(const btCollisionObject* object, int childIndex);
+
+}  // namespace engine::physics_internal

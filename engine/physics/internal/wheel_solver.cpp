@@ -1,0 +1,286 @@
+#include "engine/physics/internal/wheel_solver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/math/mathf.h"
+#include "engine/math/rotation.h"
+#include "engine/math/vector_math.h"
+#include "engine/physics/internal/bullet_math.h"
+#include "engine/physics/internal/physics_world_impl.h"
+#include "engine/physics/internal/ray_queries.h"
+#include "engine/physics/internal/wheel_state.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace engine::physics_internal {
+namespace {
+
+constexpr float kSubStep = 0.0025f;       // s: the spin and tyre equations are stiff
+constexpr float kRayLead = 0.01f;         // m: the ray starts this far above the wheel top
+constexpr float kSlipFloor = 0.1f;        // m/s: keeps forward slip finite at standstill
+constexpr float kSideSlipFloor = 1.0f;    // m/s: below this, sideways slip reads the sideways speed
+constexpr float kGripSpeed = 0.3f;        // m/s: below this the tyre holds its ground point
+constexpr float kGripCorrection = 0.1f;   // share of a held point's drift taken back per step
+constexpr float kGripReach = 0.2f;        // m: a held point further away than this is let go
+constexpr float kMinRadius = 0.01f;       // m
+constexpr float kMinInertia = 1e-4f;      // kg·m²
+constexpr float kMinShare = 1.0f;         // kg: the least mass a tyre is taken to move
+constexpr int kPowerIterations = 12;      // enough for the few wheels of a vehicle
+// Eigenvalue the wheels' forces may reach together: below 2, with room for the springs.
+constexpr float kStabilityBudget = 1.5f;
+
+float SignOf(float v) { return v < 0 ? -1.0f : 1.0f; }
+
+float Radius(const WheelCollider& w) { return std::max(w.radius, kMinRadius); }
+float Inertia(const WheelCollider& w) { return std::max(0.5f * w.mass * Radius(w) * Radius(w), kMinInertia); }
+
+// One spin update over h: motor against tyre, then the brake (which never reverses the
+// wheel), then implicit damping.
+void Spin(WheelState& st, const WheelCollider& w, float h, float tyreForce) {
+    const float inertia = Inertia(w);
+    st.omega += h * (w.motorTorque - tyreForce * Radius(w)) / inertia;
+    const float brake = h * std::max(w.brakeTorque, 0.0f) / inertia;
+    if (std::fabs(st.omega) <= brake) st.omega = 0;
+    else st.omega -= SignOf(st.omega) * brake;
+    st.omega /= 1 + h * std::max(w.wheelDampingRate, 0.0f) / inertia;
+}
+
+// Ray and suspension: fills c, false in the air.
+bool Probe(PhysicsWorldImpl& world, BodyRecord& body, WheelCollider& w, float dt, WheelContact& c) {
+    WheelState& st = *c.state;
+    const Transform& t = w.transform();
+    const Quat rotation = t.rotation();
+    const Vec3 up = rotation * kVecUp;
+    const float radius = Radius(w);
+    const float travel = std::max(w.suspensionDistance, 0.0f);
+    const float length = kRayLead + 2 * radius + travel;
+    const Vec3 from = t.TransformPoint(w.center) + up * (radius + kRayLead);
+    RayFilter filter;
+    filter.layerMask = world.collisionMatrix()[static_cast<std::size_t>(w.gameObject().layer())];
+    filter.ignoreBody = &body;
+    RayHit ray;
+    if (!CastRay(world.dynamics(), ToBt(from), ToBt(from - up * length), filter, ray)) return false;
+
+    c.point = ToVec(ray.point);
+    c.normal = ToVec(ray.normal);
+    c.extension = std::clamp(ray.fraction * length - kRayLead - 2 * radius, 0.0f, travel);
+    c.compression = travel - c.extension;
+    c.ground = ray.collider->owner;
+    st.ground = Handle<Collider>(ray.collider->collider);
+    Vec3 velocity = PhysicsWorldImpl::PointVelocity(*body.body, c.point);
+    if (c.ground != nullptr) velocity -= PhysicsWorldImpl::PointVelocity(*c.ground->body, c.point);
+
+    c.compressionSpeed = st.hasHistory ? (c.compression - st.compression) / dt : -Dot(velocity, up);
+    c.up = up;
+
+    const Quat steered = rotation * AngleAxis(w.steerAngle, kVecUp);
+    c.forward = Normalized(ProjectOnPlane(steered * kVecForward, c.normal));
+    c.right = Cross(c.normal, c.forward);
+    c.vL = Dot(velocity, c.forward);
+    c.vS = Dot(velocity, c.right);
+    return true;
+}
+
+// How strongly a set of explicit contact forces answers itself within one step: the
+// largest eigenvalue of dt·G½ K G½, with K the coupling of the contacts' velocities to
+// impulses at the contacts (through the body's mass and inverse inertia) and G the
+// forces' gains (N·s/m). Above 2 the forces overshoot more each step than they remove.
+struct Dof {
+    Vec3 arm, turn, dir;
+    float rootGain;
+};
+
+float LargestEigenvalue(const btRigidBody& body, const Dof* dofs, int n, float dt, WheelScratch& scratch) {
+    if (n == 0) return 0;
+    const float inverseMass = body.getInvMass();
+    std::vector<float>& a = scratch.coupling;
+    a.resize(static_cast<std::size_t>(n * n));
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) {
+            const float v = dt * dofs[i].rootGain * dofs[j].rootGain * (Dot(dofs[i].dir, dofs[j].dir) * inverseMass + Dot(dofs[i].arm, dofs[j].turn));
+            a[static_cast<std::size_t>(i * n + j)] = a[static_cast<std::size_t>(j * n + i)] = v;
+        }
+    std::vector<float>& x = scratch.vector;
+    std::vector<float>& y = scratch.product;
+    x.assign(static_cast<std::size_t>(n), 1.0f / std::sqrt(static_cast<float>(n)));
+    y.resize(static_cast<std::size_t>(n));
+    float lambda = 0;
+    for (int it = 0; it < kPowerIterations; ++it) {
+        float norm = 0;
+        for (int i = 0; i < n; ++i) {
+            float sum = 0;
+            for (int j = 0; j < n; ++j) sum += a[static_cast<std::size_t>(i * n + j)] * x[static_cast<std::size_t>(j)];
+            y[static_cast<std::size_t>(i)] = sum;
+            norm += sum * sum;
+        }
+        norm = std::sqrt(norm);
+        if (norm <= 0) return 0;
+        lambda = norm;
+        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(i)] / norm;
+    }
+    return lambda;
+}
+
+// Scales for the dampers and for the tyres' mass shares that keep the wheels' forces
+// stable together: the dampers keep their gain unless they alone overshoot, the
+// tyres get what is left of the budget (the eigenvalue of a sum is at most the sum).
+void StableScales(const btRigidBody& body, const std::vector<WheelContact>& contacts, float dt, WheelScratch& scratch,
+                  float& damperScale, float& tyreScale) {
+    constexpr int kMaxDofs = 16;
+    Dof vertical[kMaxDofs];
+    Dof horizontal[kMaxDofs];
+    int nv = 0;
+    int nh = 0;
+    const Vec3 centre = ToVec(body.getWorldTransform().getOrigin());
+    const btMatrix3x3& inverseInertia = body.getInvInertiaTensorWorld();
+    auto dof = [&](const WheelContact& c, Vec3 dir, float gain) {
+        const Vec3 arm = Cross(c.point - centre, dir);
+        return Dof{arm, ToVec(inverseInertia * ToBt(arm)), dir, std::sqrt(std::max(gain, 0.0f))};
+    };
+    for (const WheelContact& c : contacts) {
+        if (!c.grounded) continue;
+        if (nv < kMaxDofs) vertical[nv++] = dof(c, c.up, c.wheel->suspensionSpring.damper);
+        const float tyreGain = std::max(c.state->sprungMass, kMinShare) / dt;
+        if (nh + 2 <= kMaxDofs) {
+            horizontal[nh++] = dof(c, c.forward, tyreGain);
+            horizontal[nh++] = dof(c, c.right, tyreGain);
+        }
+    }
+    const float lv = LargestEigenvalue(body, vertical, nv, dt, scratch);
+    const float lh = LargestEigenvalue(body, horizontal, nh, dt, scratch);
+    damperScale = lv > 1 ? 1 / lv : 1;
+    const float left = kStabilityBudget - damperScale * lv;
+    tyreScale = lh > left ? left / lh : 1;
+}
+
+// Tyre forces over the step, spin included; returns the force on the body at c.point.
+Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
+    WheelCollider& w = *c.wheel;
+    WheelState& st = *c.state;
+    const float radius = Radius(w);
+    const float inertia = Inertia(w);
+    const int steps = std::max(1, static_cast<int>(std::lround(dt / kSubStep)));
+    const float h = dt / static_cast<float>(steps);
+    const WheelFrictionCurve& fwd = w.forwardFriction;
+    const WheelFrictionCurve& side = w.sidewaysFriction;
+    const float longCap = 1.0f / (h * (1.0f / share + radius * radius / inertia));  // N per m/s of slip
+    const float sideCap = share / h;
+    float vL = c.vL;
+    float vS = c.vS;
+    float fx = 0;
+    float fy = 0;
+
+    // Low-speed grip.
+    const bool slow = std::fabs(vL) < kGripSpeed && std::fabs(vS) < kGripSpeed && std::fabs(st.omega * radius) < kGripSpeed;
+    bool holdRoll = slow && w.brakeTorque > std::fabs(w.motorTorque);
+    bool holdSide = slow;
+    Vec3 drift(0);
+    if ((holdRoll || holdSide) && c.ground == nullptr) {
+        if (!st.anchored || Distance(st.anchor, c.point) > kGripReach) st.anchor = c.point;
+        st.anchored = true;
+        drift = c.point - st.anchor;
+    } else {
+        st.anchored = false;
+    }
+    const float gain = kGripCorrection / (dt * dt);
+    if (holdRoll) {
+        fx = -share * (vL / dt + gain * Dot(drift, c.forward));
+        if (std::fabs(fx) > fwd.extremumValue * fwd.stiffness * c.load) holdRoll = false;
+    }
+    if (holdSide) {
+        fy = -share * (vS / dt + gain * Dot(drift, c.right));
+        if (std::fabs(fy) > side.extremumValue * side.stiffness * c.load) holdSide = false;
+    }
+    // A rolling tyre only holds its line, not its place along it.
+    if (st.anchored && !holdRoll) st.anchor += c.forward * Dot(drift, c.forward);
+    if (!holdRoll && !holdSide) st.anchored = false;
+
+    float sumX = 0;
+    float sumY = 0;
+    for (int i = 0; i < steps; ++i) {
+        if (!holdRoll) {
+            const float wr = st.omega * radius;
+            const float slipSpeed = wr - vL;
+            kappa = slipSpeed / std::max({std::fabs(vL), std::fabs(wr), kSlipFloor});
+            const float cap = std::fabs(slipSpeed) * longCap;
+            const float tyre = std::clamp(std::copysign(fwd.Evaluate(std::fabs(kappa)) * c.load, kappa), -cap, cap);
+            Spin(st, w, h, tyre);
+            vL += tyre * h / share;
+            sumX += tyre;
+        }
+        if (!holdSide) {
+            alpha = std::atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
+            const float cap = std::fabs(vS) * sideCap;
+            const float tyre = std::clamp(-std::copysign(side.Evaluate(std::fabs(alpha)) * c.load, alpha), -cap, cap);
+            vS += tyre * h / share;
+            sumY += tyre;
+        }
+    }
+    if (holdRoll) {
+        st.omega = 0;
+        kappa = 0;
+    } else {
+        fx = sumX / static_cast<float>(steps);
+    }
+    if (holdSide) alpha = 0;
+    else fy = sumY / static_cast<float>(steps);
+    return c.forward * fx + c.right * fy;
+}
+
+}  // namespace
+
+void WheelSolver::StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, WheelScratch& scratch) {
+    std::vector<WheelContact>& contacts = scratch.contacts;
+    contacts.clear();
+    for (WheelRecord* rec : body.wheels) {
+        WheelContact& c = contacts.emplace_back();
+        c.wheel = rec->wheel;
+        c.state = rec->wheel->state_.get();
+        c.grounded = Probe(world, body, *c.wheel, dt, c);
+    }
+    const bool dynamic = !body.kinematic;
+    float damperScale = 1;
+    float tyreScale = 1;
+    if (dynamic) StableScales(*body.body, contacts, dt, scratch, damperScale, tyreScale);
+    const Vec3 bodyUp = ToVec(body.body->getWorldTransform().getBasis().getColumn(1));
+    const float g = Magnitude(world.gravity());
+
+    for (WheelContact& c : contacts) {
+        WheelCollider& w = *c.wheel;
+        WheelState& st = *c.state;
+        if (!c.grounded) {
+            st.grounded = st.hasHistory = st.anchored = false;
+            st.extension = std::max(w.suspensionDistance, 0.0f);
+            st.compression = 0;
+            st.hit = WheelHit{};
+            st.ground.Reset();
+            if (dynamic) {
+                const int steps = std::max(1, static_cast<int>(std::lround(dt / kSubStep)));
+                for (int i = 0; i < steps; ++i) Spin(st, w, dt / static_cast<float>(steps), 0);
+            }
+        } else {
+            const JointSpring& spring = w.suspensionSpring;
+            const float share = std::max(st.sprungMass, kMinShare);
+            const float travel = std::max(w.suspensionDistance, 0.0f);
+            c.load = std::max(0.0f, share * g + spring.spring * (c.compression - spring.targetPosition * travel) +
+                                        spring.damper * damperScale * c.compressionSpeed);
+            float kappa = 0;
+            float alpha = 0;
+            if (dynamic) {
+                const Vec3 force = bodyUp * c.load + Tyre(c, share * tyreScale, dt, kappa, alpha);
+                PhysicsWorldImpl::AccumulateForceAtPoint(body, force, c.point);
+                if (c.ground != nullptr && !c.ground->kinematic) PhysicsWorldImpl::AccumulateForceAtPoint(*c.ground, -force, c.point);
+            } else {
+                st.omega = c.vL / Radius(w);  // carried along: roll with the ground
+            }
+            st.grounded = st.hasHistory = true;
+            st.extension = c.extension;
+            st.compression = c.compression;
+            st.hit = WheelHit{c.point, c.normal, c.forward, c.right, c.load, -kappa, alpha, nullptr};
+        }
+        st.spinAngle = Mathf::Repeat(st.spinAngle + st.omega * dt * Mathf::Rad2Deg, 360);
+    }
+}
+
+}  // namespace engine::physics_internal
