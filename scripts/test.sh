@@ -9,5 +9,12 @@ cd "$(dirname "$0")/.."
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 ./scripts/build.sh sanitize
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Tests that open a GL context load Mesa's driver, which leaks at exit from a module
+# it has already unloaded (no stack to suppress by name): they run with address and
+# undefined-behaviour checks but without the leak check; everything else keeps it.
+gpu_tests='^(GlRender|GlesRender|FrameLoopRun|SdlEvents)\.'
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)" -E "$gpu_tests"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)" -R "$gpu_tests"

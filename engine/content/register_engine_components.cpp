@@ -12,6 +12,13 @@
 #include "engine/physics/terrain_collider.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system_renderer.h"
+#include "engine/render/skybox.h"
+#include "engine/render/text_mesh.h"
 
 namespace engine {
 
@@ -27,6 +34,13 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<TerrainCollider>();
     ComponentRegistry::Register<Terrain>();
     ComponentRegistry::Register<WheelCollider>();
+    ComponentRegistry::Register<Camera>();
+    ComponentRegistry::Register<Light>();
+    ComponentRegistry::Register<MeshFilter>();
+    ComponentRegistry::Register<MeshRenderer>();
+    ComponentRegistry::Register<ParticleSystemRenderer>();
+    ComponentRegistry::Register<Skybox>();
+    ComponentRegistry::Register<TextMesh>();
 }
 
 }  // namespace engine

@@ -1,0 +1,247 @@
+#include "engine/render/gl/gl_resources.h"
+
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/texture2d.h"
+
+namespace engine {
+namespace {
+
+// Attribute locations of glsl_sources.cpp.
+enum Attribute : GLuint { kPosition = 0, kNormal = 1, kTangent = 2, kColor = 3, kUV = 4 };
+
+template <class T>
+std::size_t Append(std::vector<uint8_t>& bytes, const std::vector<T>& data) {
+    const std::size_t offset = bytes.size();
+    bytes.resize(offset + data.size() * sizeof(T));
+    if (!data.empty()) std::memcpy(bytes.data() + offset, data.data(), data.size() * sizeof(T));
+    return offset;
+}
+
+void Pointer(GLuint location, bool present, GLint size, GLenum type, GLboolean normalised, std::size_t offset) {
+    if (!present) {
+        glDisableVertexAttribArray(location);
+        return;
+    }
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, type, normalised, 0, reinterpret_cast<const void*>(offset));
+}
+
+// Sends bytes into the bound buffer, in place when they fit a dynamic buffer.
+void Fill(GLenum target, GLsizeiptr& capacity, const void* data, std::size_t size, bool dynamic) {
+    const auto bytes = static_cast<GLsizeiptr>(size);
+    if (dynamic && bytes <= capacity) {
+        glBufferSubData(target, 0, bytes, data);
+        return;
+    }
+    // A dynamic buffer gets room to grow, so that a mesh that grows a little each frame
+    // is not reallocated each frame.
+    capacity = dynamic ? bytes + bytes / 2 : bytes;
+    glBufferData(target, capacity, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferSubData(target, 0, bytes, data);
+}
+
+GLint MinFilter(FilterMode f, bool mipmaps) {
+    if (!mipmaps) return f == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    switch (f) {
+        case FilterMode::Point: return GL_NEAREST_MIPMAP_NEAREST;
+        case FilterMode::Bilinear: return GL_LINEAR_MIPMAP_NEAREST;
+        case FilterMode::Trilinear: return GL_LINEAR_MIPMAP_LINEAR;
+    }
+    return GL_LINEAR;
+}
+
+}  // namespace
+
+GlResources::~GlResources() {
+    for (GlMesh& m : meshes_) {
+        if (m.vao != 0) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo != 0) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo != 0) glDeleteBuffers(1, &m.ibo);
+    }
+    for (GlTexture& t : textures_) {
+        if (t.texture != 0) glDeleteTextures(1, &t.texture);
+        if (t.framebuffer != 0) glDeleteFramebuffers(1, &t.framebuffer);
+        if (t.depth != 0) glDeleteRenderbuffers(1, &t.depth);
+    }
+}
+
+GlMesh& GlResources::MeshSlot(const Mesh& mesh) {
+    GpuSlot& slot = mesh.gpuSlot();
+    if (slot.epoch == epoch_) return meshes_[slot.index];
+    uint32_t index;
+    if (!freeMeshes_.empty()) {
+        index = freeMeshes_.back();
+        freeMeshes_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(meshes_.size());
+        meshes_.emplace_back();
+    }
+    GlMesh& m = meshes_[index];
+    m = GlMesh{};
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    slot.index = index;
+    slot.epoch = epoch_;
+    return m;
+}
+
+GlMesh* GlResources::Upload(const Mesh& mesh) {
+    GlMesh& m = MeshSlot(mesh);
+    if (m.version == mesh.version()) return m.drawable ? &m : nullptr;
+    if (m.rejectedVersion == mesh.version()) return nullptr;
+    if (std::string problem = mesh.Validate(); !problem.empty()) {
+        Log::Error(problem + "; it is not drawn until fixed");
+        m.rejectedVersion = mesh.version();
+        m.drawable = false;
+        return nullptr;
+    }
+    m.version = mesh.version();
+    m.drawable = mesh.vertexCount() > 0 && mesh.triangleCount() > 0;
+    if (!m.drawable) return nullptr;
+
+    vertexBytes_.clear();
+    const std::size_t positions = Append(vertexBytes_, mesh.vertices());
+    const std::size_t normals = Append(vertexBytes_, mesh.normals());
+    const std::size_t tangents = Append(vertexBytes_, mesh.tangents());
+    const std::size_t colors = Append(vertexBytes_, mesh.colors());
+    const std::size_t uvs = Append(vertexBytes_, mesh.uv());
+
+    indices_.clear();
+    m.subMeshes.clear();
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const std::vector<int>& tris = mesh.GetTriangles(s);
+        m.subMeshes.emplace_back(static_cast<uint32_t>(indices_.size()), static_cast<uint32_t>(tris.size()));
+        for (int i : tris) indices_.push_back(static_cast<uint32_t>(i));
+    }
+
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    Fill(GL_ARRAY_BUFFER, m.vboCapacity, vertexBytes_.data(), vertexBytes_.size(), mesh.isDynamic());
+    Pointer(kPosition, true, 3, GL_FLOAT, GL_FALSE, positions);
+    Pointer(kNormal, !mesh.normals().empty(), 3, GL_FLOAT, GL_FALSE, normals);
+    Pointer(kTangent, !mesh.tangents().empty(), 4, GL_FLOAT, GL_FALSE, tangents);
+    Pointer(kColor, !mesh.colors().empty(), 4, GL_UNSIGNED_BYTE, GL_TRUE, colors);
+    Pointer(kUV, !mesh.uv().empty(), 2, GL_FLOAT, GL_FALSE, uvs);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    Fill(GL_ELEMENT_ARRAY_BUFFER, m.iboCapacity, indices_.data(), indices_.size() * sizeof(uint32_t), mesh.isDynamic());
+    glBindVertexArray(0);
+    return &m;
+}
+
+GlTexture& GlResources::TextureSlot(const Texture& texture) {
+    GpuSlot& slot = texture.gpuSlot();
+    if (slot.epoch == epoch_) return textures_[slot.index & ~kTextureBit];
+    uint32_t index;
+    if (!freeTextures_.empty()) {
+        index = freeTextures_.back();
+        freeTextures_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(textures_.size());
+        textures_.emplace_back();
+    }
+    GlTexture& t = textures_[index];
+    t = GlTexture{};
+    glGenTextures(1, &t.texture);
+    slot.index = index | kTextureBit;
+    slot.epoch = epoch_;
+    return t;
+}
+
+void GlResources::ApplySampling(const Texture& texture, GlTexture& t) {
+    if (t.sampling && t.filter == texture.filterMode && t.wrap == texture.wrapMode) return;
+    t.sampling = true;
+    t.filter = texture.filterMode;
+    t.wrap = texture.wrapMode;
+    const GLint wrap = t.wrap == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(t.filter, t.mipmaps));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
+}
+
+void GlResources::UploadPixels(const Texture2D& texture, GlTexture& t) {
+    const bool sameSize = t.version != 0 && t.width == texture.width() && t.height == texture.height();
+    t.width = texture.width();
+    t.height = texture.height();
+    t.mipmaps = texture.mipmaps();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const void* pixels = texture.GetPixels32().data();
+    if (sameSize) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    t.sampling = false;
+}
+
+void GlResources::AllocateTarget(const RenderTexture& target, GlTexture& t) {
+    t.width = target.width();
+    t.height = target.height();
+    t.mipmaps = false;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    t.sampling = false;
+}
+
+GLuint GlResources::BindTexture(const Texture& texture) {
+    GlTexture& t = TextureSlot(texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    if (t.version != texture.version()) {
+        if (texture.kind() == Texture::Kind::Texture2D) UploadPixels(static_cast<const Texture2D&>(texture), t);
+        else AllocateTarget(static_cast<const RenderTexture&>(texture), t);
+        t.version = texture.version();
+    }
+    ApplySampling(texture, t);
+    return t.texture;
+}
+
+GLuint GlResources::Framebuffer(const RenderTexture& target) {
+    GlTexture& t = TextureSlot(target);
+    if (t.framebuffer != 0 || t.reportedIncomplete) return t.framebuffer;
+    BindTexture(target);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    if (target.depth() > 0) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, target.depth() == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, t.width, t.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (!t.reportedIncomplete)
+            Log::Error("render texture '" + target.name + "' (" + std::to_string(t.width) + "x" + std::to_string(t.height) +
+                       ") cannot be rendered into on this GPU; cameras drawing into it are skipped");
+        t.reportedIncomplete = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &t.framebuffer);
+        t.framebuffer = 0;
+        return 0;
+    }
+    return t.framebuffer;
+}
+
+void GlResources::Release(GpuSlot& slot) {
+    if (slot.epoch != epoch_) return;
+    if ((slot.index & kTextureBit) != 0) {
+        const uint32_t index = slot.index & ~kTextureBit;
+        GlTexture& t = textures_[index];
+        if (t.texture != 0) glDeleteTextures(1, &t.texture);
+        if (t.framebuffer != 0) glDeleteFramebuffers(1, &t.framebuffer);
+        if (t.depth != 0) glDeleteRenderbuffers(1, &t.depth);
+        t = GlTexture{};
+        freeTextures_.push_back(index);
+    } else {
+        GlMesh& m = meshes_[slot.index];
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        m = GlMesh{};
+        freeMeshes_.push_back(slot.index);
+    }
+    slot.epoch = 0;
+}
+
+}  // namespace engine

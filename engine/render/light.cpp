@@ -1,0 +1,17 @@
+#include "engine/render/light.h"
+
+#include "engine/render/render_registry.h"
+
+namespace engine {
+
+void Light::Reflect(FieldVisitor& v) {
+    Field(v, "type", type);
+    Field(v, "color", color);
+    Field(v, "intensity", intensity);
+    Field(v, "range", range);
+}
+
+void Light::OnEnable() { RenderRegistry::Add(*this); }
+void Light::OnDisable() { RenderRegistry::Remove(*this); }
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#include "engine/render/mesh.h"
+
+#include <algorithm>
+
+#include "engine/render/renderer.h"
+#include "engine/render/resource_serial.h"
+
+namespace engine {
+
+uint64_t Mesh::NewSerial() { return NextResourceSerial(); }
+
+Mesh::Mesh(std::string meshName) : name(std::move(meshName)) {}
+
+Mesh::Mesh(const Mesh& other)
+    : name(other.name), vertices_(other.vertices_), normals_(other.normals_), tangents_(other.tangents_), colors_(other.colors_), uv_(other.uv_),
+      subMeshes_(other.subMeshes_), bounds_(other.bounds_), dynamic_(other.dynamic_) {}
+
+Mesh::~Mesh() { Renderer::Release(slot_); }
+
+void Mesh::Clear() {
+    vertices_.clear();
+    normals_.clear();
+    tangents_.clear();
+    colors_.clear();
+    uv_.clear();
+    subMeshes_.resize(1);
+    subMeshes_[0].clear();
+    bounds_ = Bounds();
+    ++version_;
+}
+
+void Mesh::SetVertices(std::span<const Vec3> vertices) {
+    vertices_.assign(vertices.begin(), vertices.end());
+    RecalculateBounds();
+    ++version_;
+}
+
+void Mesh::SetNormals(std::span<const Vec3> normals) {
+    normals_.assign(normals.begin(), normals.end());
+    ++version_;
+}
+
+void Mesh::SetTangents(std::span<const Vec4> tangents) {
+    tangents_.assign(tangents.begin(), tangents.end());
+    ++version_;
+}
+
+void Mesh::SetColors(std::span<const Color32> colors) {
+    colors_.assign(colors.begin(), colors.end());
+    ++version_;
+}
+
+void Mesh::SetColors(std::span<const Color> colors) {
+    colors_.resize(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i) colors_[i] = ToColor32(colors[i]);
+    ++version_;
+}
+
+void Mesh::SetUVs(std::span<const Vec2> uvs) {
+    uv_.assign(uvs.begin(), uvs.end());
+    ++version_;
+}
+
+void Mesh::SetTriangles(std::span<const int> triangles, int subMesh) {
+    if (subMesh < 0) return;
+    if (subMesh >= subMeshCount()) SetSubMeshCount(subMesh + 1);
+    subMeshes_[static_cast<std::size_t>(subMesh)].assign(triangles.begin(), triangles.end());
+    ++version_;
+}
+
+const std::vector<int>& Mesh::GetTriangles(int subMesh) const {
+    static const std::vector<int> none;
+    return subMesh >= 0 && subMesh < subMeshCount() ? subMeshes_[static_cast<std::size_t>(subMesh)] : none;
+}
+
+void Mesh::SetSubMeshCount(int count) {
+    subMeshes_.resize(static_cast<std::size_t>(std::max(count, 1)));
+    ++version_;
+}
+
+int Mesh::triangleCount() const {
+    std::size_t n = 0;
+    for (const auto& s : subMeshes_) n += s.size() / 3;
+    return static_cast<int>(n);
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices_.empty()) {
+        bounds_ = Bounds();
+        return;
+    }
+    Vec3 lo = vertices_[0], hi = vertices_[0];
+    for (const Vec3& v : vertices_) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    bounds_.SetMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals() {
+    std::vector<Vec3> sum(vertices_.size(), Vec3(0));
+    const auto n = static_cast<int>(vertices_.size());
+    for (const auto& tris : subMeshes_)
+        for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+            const int a = tris[i], b = tris[i + 1], c = tris[i + 2];
+            if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+            // Clockwise winding seen from the front in left-handed axes: this cross product
+            // points to the front, with a length of twice the triangle's area.
+            const Vec3 face = glm::cross(vertices_[static_cast<std::size_t>(b)] - vertices_[static_cast<std::size_t>(a)],
+                                         vertices_[static_cast<std::size_t>(c)] - vertices_[static_cast<std::size_t>(a)]);
+            for (int v : {a, b, c}) sum[static_cast<std::size_t>(v)] += face;
+        }
+    for (Vec3& s : sum) {
+        const float len = glm::length(s);
+        s = len > 0 ? s / len : Vec3(0, 1, 0);
+    }
+    normals_ = std::move(sum);
+    ++version_;
+}
+
+std::string Mesh::Validate() const {
+    const std::size_t n = vertices_.size();
+    const std::string who = "mesh '" + name + "'";
+    const auto check = [&](std::size_t size, const char* what) -> std::string {
+        if (size == 0 || size == n) return {};
+        return who + " has " + std::to_string(size) + " " + what + " for " + std::to_string(n) + " vertices; give one per vertex or none";
+    };
+    for (std::string e : {check(normals_.size(), "normals"), check(tangents_.size(), "tangents"), check(colors_.size(), "colours"),
+                          check(uv_.size(), "texture coordinates")})
+        if (!e.empty()) return e;
+    for (std::size_t s = 0; s < subMeshes_.size(); ++s) {
+        const auto& tris = subMeshes_[s];
+        if (tris.size() % 3 != 0)
+            return who + " sub-mesh " + std::to_string(s) + " has " + std::to_string(tris.size()) + " triangle indices, which is not a multiple of 3";
+        for (std::size_t i = 0; i < tris.size(); ++i)
+            if (tris[i] < 0 || static_cast<std::size_t>(tris[i]) >= n)
+                return who + " sub-mesh " + std::to_string(s) + " triangle index " + std::to_string(i) + " is " + std::to_string(tris[i]) +
+                       ", outside its " + std::to_string(n) + " vertices";
+    }
+    return {};
+}
+
+}  // namespace engine
