@@ -1,0 +1,226 @@
+#include "game/race/track/race_marker_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/math/rotation.h"
+#include "engine/math/vector_math.h"
+#include "game/race/track/track_limits.h"
+
+namespace Velrun {
+namespace {
+
+using namespace TrackLimits;
+
+constexpr float kBoxHeight = 6.0f;        // m; covers a rider standing on the pegs with room to spare
+constexpr float kBoxBelow = 0.5f;         // m of box below the surface
+constexpr float kGateDepth = 3.0f;        // m along the road: a fast racer overlaps it for a couple of steps
+constexpr float kBrakeBoxLength = 10.0f;  // m per box of a brake zone
+constexpr float kMinBrakeZone = 20.0f;    // m
+constexpr float kMaxBrakeZone = 250.0f;   // m
+constexpr float kMinBraking = 10.0f;      // km/h a bend must cost before it gets a brake zone
+constexpr float kSameSpeed = 1.1f;        // within this factor of the apex speed the racer is already slow
+constexpr float kBrakeZoneRadius = 150.0f;  // m; gentler bends are taken flat out or nearly
+constexpr float kAlwaysBrakeRadius = 60.0f; // m; bends this tight get a zone even when the one before already slowed the racer
+constexpr float kTimeTrialRunUp = 300.0f; // m before the line
+constexpr float kCheckpointSpacing = 700.0f;  // m of lap per time checkpoint
+constexpr float kCheckpointClearance = 60.0f; // m between checkpoints, and from the line
+constexpr float kTimeMargin = 1.3f;       // checkpoint times allow a driver 30% slower than the model
+constexpr float kStandingStart = 3.0f;    // s lost getting off the grid
+constexpr float kNitroOffset = 10.0f;     // m into the straight
+constexpr float kMinNitroStraight = 150.0f;
+constexpr float kLongLap = 2500.0f;       // m; longer laps get two speed traps and two nitro zones
+
+int LongLapCount(const CentreLine& line) { return line.length() > kLongLap ? 2 : 1; }
+
+float StartDistance(const TrackLayout& layout, const SampleRun& run) { return layout.line.sample(run.start).distance; }
+
+// Far enough along the lap from every distance in taken.
+bool ClearOf(const CentreLine& line, float d, const std::vector<float>& taken, float clearance) {
+    for (float t : taken)
+        if (line.ArcBetween(d, t) < clearance) return false;
+    return true;
+}
+
+void PlaceCheckpoints(const TrackLayout& layout, TrackModel& model) {
+    const CentreLine& line = layout.line;
+    const float gridStart = line.length() - layout.GridLength();
+    std::vector<float> taken{0};  // the finish line
+    struct Placed {
+        float distance;
+        TrackCheckpoint::Type type;
+    };
+    std::vector<Placed> placed;
+
+    // Speed traps where the modelled speed peaks on the fastest straights; a lap with no
+    // straight still gets one at its fastest point, so a speed-trap race can be held on it.
+    std::vector<int> peaks;
+    for (const TrackStraight& s : layout.profile.straights) peaks.push_back(s.fastest);
+    if (peaks.empty()) {
+        const auto top = std::max_element(layout.profile.speed.begin(), layout.profile.speed.end());
+        peaks.push_back(static_cast<int>(top - layout.profile.speed.begin()));
+    }
+    std::sort(peaks.begin(), peaks.end(), [&](int a, int b) {
+        return layout.profile.speed[static_cast<std::size_t>(a)] > layout.profile.speed[static_cast<std::size_t>(b)];
+    });
+    for (int peak : peaks) {
+        if (static_cast<int>(placed.size()) >= LongLapCount(line)) break;
+        // Just before the peak, where braking for the next bend starts.
+        for (float back = 5; back < 200; back += 20) {
+            const float d = line.Wrap(line.sample(peak).distance - back);
+            if (!ClearOf(line, d, taken, kCheckpointClearance) || d > gridStart) continue;
+            taken.push_back(d);
+            placed.push_back({d, TrackCheckpoint::Type::Speedtrap});
+            break;
+        }
+    }
+
+    const int times = std::clamp(static_cast<int>(std::lround(line.length() / kCheckpointSpacing)), 2, 6);
+    for (int k = 1; k <= times; ++k) {
+        const float wanted = line.length() * static_cast<float>(k) / static_cast<float>(times + 1);
+        for (float shift = 0; shift < line.length() / static_cast<float>(times + 1); shift += 20) {
+            const float d = wanted + shift;
+            if (d > gridStart || !ClearOf(line, d, taken, kCheckpointClearance)) continue;
+            taken.push_back(d);
+            placed.push_back({d, TrackCheckpoint::Type::TimeCheckpoint});
+            break;
+        }
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
+
+    int traps = 0, checks = 0;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const float d = placed[k].distance;
+        const float next = k + 1 < placed.size() ? placed[k + 1].distance : placed[0].distance + line.length();
+        const int i = line.IndexAt(d);
+        TrackCheckpoint c;
+        c.type = placed[k].type;
+        c.name = c.type == TrackCheckpoint::Type::Speedtrap ? fmt::format("Speed Trap {}", ++traps)
+                                                            : fmt::format("Checkpoint {}", ++checks);
+        c.distance = d;
+        c.timeToAdd = std::ceil(layout.profile.TimeBetween(line, d, next) * kTimeMargin);
+        c.box = RoadBox(layout, d, kGateDepth, layout.Reach(i, -1), layout.Reach(i, 1));
+        model.checkpoints.push_back(std::move(c));
+    }
+    if (!placed.empty()) {
+        const float pole = line.length() - kGridFirstSlot;
+        model.initialCheckpointTime =
+            std::ceil((layout.profile.TimeBetween(line, pole, placed[0].distance) + kStandingStart) * kTimeMargin);
+    }
+}
+
+void PlaceGrid(const TrackLayout& layout, TrackModel& model) {
+    const CentreLine& line = layout.line;
+    // Pole position on the inside of the first bend after the line.
+    int poleSide = 1;
+    float firstBend = line.length();
+    for (const TrackBend& b : layout.profile.bends) {
+        const float d = StartDistance(layout, b.run);
+        if (d < firstBend) {
+            firstBend = d;
+            poleSide = b.direction;
+        }
+    }
+    for (int k = 0; k < layout.description.gridSlots; ++k) {
+        const CentreSample s = line.At(line.length() - (kGridFirstSlot + static_cast<float>(k) * kGridSlotSpacing));
+        const float lateral = static_cast<float>(k % 2 == 0 ? poleSide : -poleSide) * s.width * 0.25f;
+        GridSlot slot;
+        slot.name = fmt::format("Slot {}", k + 1);
+        slot.pose.position = s.At(lateral) + s.up * kSpawnLift;
+        slot.pose.rotation = engine::LookRotation(s.forward, s.up);
+        model.grid.push_back(std::move(slot));
+    }
+}
+
+void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
+    const CentreLine& line = layout.line;
+    const std::vector<float>& speed = layout.profile.speed;
+    const int n = line.count();
+    const auto v = [&](int i) { return speed[static_cast<std::size_t>((i % n + n) % n)]; };
+    const auto& bends = layout.profile.bends;
+    const auto tightest = std::min_element(bends.begin(), bends.end(),
+                                           [](const TrackBend& a, const TrackBend& b) { return a.minRadius < b.minRadius; });
+    for (auto it = bends.begin(); it != bends.end(); ++it) {
+        const TrackBend& b = *it;
+        if (b.minRadius > kBrakeZoneRadius) continue;
+        // Back from the apex through the bend taken at the apex's speed, then through the
+        // braking before it, to the last point where the modelled speed still rose.
+        int start = b.apex;
+        const int longest = static_cast<int>(kMaxBrakeZone / line.step());
+        while (b.apex - start < longest && v(start - 1) <= v(b.apex) * kSameSpeed) --start;
+        while (b.apex - start < longest && v(start - 1) > v(start) + 1e-4f) --start;
+        const float drop = (v(start) - v(b.apex)) * kMetresPerSecondToKmh;
+        if (drop < kMinBraking && it != tightest && b.minRadius > kAlwaysBrakeRadius) continue;
+        start = std::min(start, b.apex - static_cast<int>(std::ceil(kMinBrakeZone / line.step())));
+
+        BrakeZone zone;
+        zone.targetSpeed = TrackProfile::GripSpeed(b.minRadius) * kMetresPerSecondToKmh;
+        zone.bendRadius = b.minRadius;
+        zone.startDistance = line.sample(start).distance;
+        zone.apexDistance = line.sample(b.apex).distance;
+        float length = zone.apexDistance - zone.startDistance;
+        if (length < 0) length += line.length();
+        const int boxes = std::max(1, static_cast<int>(std::ceil(length / kBrakeBoxLength)));
+        const float piece = length / static_cast<float>(boxes);
+        for (int k = 0; k < boxes; ++k) {
+            const float from = zone.startDistance + piece * static_cast<float>(k);
+            // Boxes overlap by a metre so no gap opens where they meet in a bend.
+            zone.boxes.push_back(RoadBox(layout, from + piece * 0.5f, piece + 1, 0, 0));
+        }
+        model.brakeZones.push_back(std::move(zone));
+    }
+    std::sort(model.brakeZones.begin(), model.brakeZones.end(),
+              [](const BrakeZone& a, const BrakeZone& b) { return a.apexDistance < b.apexDistance; });
+}
+
+void PlaceNitroZones(const TrackLayout& layout, TrackModel& model) {
+    const CentreLine& line = layout.line;
+    std::vector<TrackStraight> longest = layout.profile.straights;
+    std::sort(longest.begin(), longest.end(), [](const TrackStraight& a, const TrackStraight& b) { return a.length > b.length; });
+    const float gridStart = line.length() - layout.GridLength() - 20;
+    for (const TrackStraight& s : longest) {
+        if (static_cast<int>(model.nitroZones.size()) >= LongLapCount(line) || s.length < kMinNitroStraight) break;
+        float d = line.Wrap(StartDistance(layout, s.run) + kNitroOffset);
+        // Racers on the grid would fire it before the start: move it past the line.
+        if (d > gridStart || d < kNitroOffset) d = kNitroOffset;
+        const float into = line.Wrap(d - StartDistance(layout, s.run));
+        if (into > s.length - kMinNitroStraight * 0.5f) continue;
+        const float remaining = s.length - into;
+        model.nitroZones.push_back(NitroZone{d, remaining, RoadBox(layout, d, kGateDepth, 0, 0)});
+    }
+    std::sort(model.nitroZones.begin(), model.nitroZones.end(),
+              [](const NitroZone& a, const NitroZone& b) { return a.distance < b.distance; });
+}
+
+}  // namespace
+
+TriggerBox RoadBox(const TrackLayout& layout, float distance, float depth, float leftRunoff, float rightRunoff) {
+    const CentreLine& line = layout.line;
+    const CentreSample s = line.At(distance);
+    // Along a curving road the box's chord leaves the road's arc (widen it by the bulge),
+    // and the outer edge runs longer than the centre line (lengthen it to match).
+    const float curvature = std::fabs(s.curvature);
+    const float bulge = curvature * depth * depth / 8;
+    const float left = s.halfWidth() + kKerbWidth + leftRunoff + bulge;
+    const float right = s.halfWidth() + kKerbWidth + rightRunoff + bulge;
+    TriggerBox box;
+    box.rotation = engine::LookRotation(s.forward, s.up);
+    box.size = {left + right, kBoxHeight, depth * (1 + std::max(left, right) * curvature)};
+    box.center = s.At((right - left) * 0.5f) + s.up * (kBoxHeight * 0.5f - kBoxBelow);
+    return box;
+}
+
+void BuildRaceMarkers(const TrackLayout& layout, TrackModel& model) {
+    const CentreLine& line = layout.line;
+    model.finishLine = RoadBox(layout, 0, kGateDepth, layout.Reach(0, -1), layout.Reach(0, 1));
+    PlaceCheckpoints(layout, model);
+    PlaceGrid(layout, model);
+    const CentreSample runUp = line.At(line.length() - std::min(kTimeTrialRunUp, 0.3f * line.length()));
+    model.timeTrialStart = TrackPose{runUp.position + runUp.up * kSpawnLift, engine::LookRotation(runUp.forward, runUp.up)};
+    PlaceBrakeZones(layout, model);
+    PlaceNitroZones(layout, model);
+}
+
+}  // namespace Velrun

@@ -1,0 +1,502 @@
+// Sections:
+//   surfaces      physic materials and ground colours of the track surfaces
+//   objects       child objects, trigger boxes
+//   meshes        road, kerb, run-off and barrier objects
+//   terrain       heightfield, splat layers and the ground mesh
+//   race markers  route, finish line, checkpoints, zones, grid, time-trial start, cameras
+//   decorations   trees, cones and stands with their shared meshes
+//   AssembleTrack
+
+#include "game/race/track/track_assembler.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/content/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/math/rotation.h"
+#include "engine/math/vector_math.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_mesh.h"
+#include "engine/physics/terrain.h"
+#include "engine/physics/terrain_collider.h"
+#include "engine/physics/terrain_data.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shader.h"
+#include "game/race/brakezone.h"
+#include "game/race/checkpoint.h"
+#include "game/race/checkpoint_container.h"
+#include "game/race/spawnpoint_container.h"
+#include "game/race/waypoint_circuit.h"
+
+namespace Velrun {
+namespace {
+
+// ---------------------------------------------------------------------------- surfaces
+
+struct SurfaceLook {
+    std::string_view name;
+    float dynamicFriction;  // sliding bodies (a crashed bike, a car against a wall); wheels use their own curves
+    float staticFriction;
+    float bounciness;
+    engine::Color ground;   // terrain colour where this layer dominates
+};
+
+// Barriers are slick so that a racer scraping along one is deflected rather than stopped.
+constexpr std::array<SurfaceLook, 4> kSurfaces{{
+    {"Asphalt", 0.8f, 0.9f, 0.0f, {0.32f, 0.32f, 0.34f, 1}},
+    {"Grass", 0.45f, 0.5f, 0.0f, {0.30f, 0.52f, 0.22f, 1}},
+    {"Dirt", 0.55f, 0.6f, 0.0f, {0.50f, 0.38f, 0.24f, 1}},
+    {"Barrier", 0.3f, 0.3f, 0.1f, {0.80f, 0.80f, 0.80f, 1}},
+}};
+
+const SurfaceLook* FindSurface(std::string_view name) {
+    for (const SurfaceLook& s : kSurfaces)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::string SurfaceNames() {
+    std::string out;
+    for (const SurfaceLook& s : kSurfaces) out += (out.empty() ? "" : ", ") + std::string(s.name);
+    return out;
+}
+
+std::shared_ptr<engine::PhysicMaterial> SurfaceMaterial(std::string_view surface) {
+    return engine::Assets::Load<engine::PhysicMaterial>(std::string(kPhysicMaterialFolder) + std::string(surface));
+}
+
+engine::Color GroundColour(std::string_view layer) {
+    const SurfaceLook* s = FindSurface(layer);
+    return s != nullptr ? s->ground : engine::Color{0.5f, 0.5f, 0.5f, 1};
+}
+
+// ----------------------------------------------------------------------------- objects
+
+class Assembler {
+public:
+    Assembler(const TrackModel& model, engine::GameObject& root, const TrackAssemblyOptions& options)
+        : model_(model), root_(root), options_(options), scene_(root.scene()) {
+        trackLayer_ = engine::Settings().NameToLayer("Track");
+        if (trackLayer_ < 0) {
+            engine::Log::Error("Track '" + model.name + "': the project has no \"Track\" layer; the road, ground and triggers stay on " +
+                               "\"Default\". Add \"Track\" to the layers of project.json");
+            trackLayer_ = 0;
+        }
+        const engine::Shader* diffuse = engine::Shader::Find("Diffuse");
+        if (diffuse != nullptr) {
+            look_ = std::make_shared<engine::Material>(diffuse);
+            look_->name = "Track Vertex Colours";
+        } else {
+            engine::Log::Error("Track '" + model.name + "': no \"Diffuse\" shader; the track is built without renderers");
+        }
+    }
+
+    AssembledTrack Build();
+
+private:
+    engine::GameObject& Child(engine::Transform& parent, std::string name, engine::Vec3 position = {0, 0, 0},
+                              engine::Quat rotation = engine::kQuatIdentity) {
+        engine::GameObject& go = scene_.CreateGameObject(std::move(name), &parent);
+        go.transform().SetPositionAndRotation(position, rotation);
+        return go;
+    }
+    engine::GameObject& Child(std::string name) { return Child(root_.transform(), std::move(name)); }
+
+    engine::GameObject& Trigger(engine::Transform& parent, std::string name, const TriggerBox& box) {
+        engine::GameObject& go = Child(parent, std::move(name), box.center, box.rotation);
+        go.SetLayer(trackLayer_);
+        auto& collider = go.AddComponent<engine::BoxCollider>();
+        collider.isTrigger = true;
+        collider.size = box.size;
+        return go;
+    }
+
+    void Render(engine::GameObject& go, std::shared_ptr<engine::Mesh> mesh) {
+        if (!look_) return;
+        go.AddComponent<engine::MeshFilter>().SetSharedMesh(std::move(mesh));
+        go.AddComponent<engine::MeshRenderer>().SetSharedMaterial(look_);
+    }
+
+    void BuildMeshes();
+    void BuildTerrain(AssembledTrack& out);
+    void BuildRoute(AssembledTrack& out);
+    void BuildTriggers(AssembledTrack& out);
+    void BuildGrid(AssembledTrack& out);
+    void BuildCameras();
+    void BuildDecorations();
+
+    const TrackModel& model_;
+    engine::GameObject& root_;
+    const TrackAssemblyOptions& options_;
+    engine::Scene& scene_;
+    int trackLayer_ = 0;
+    std::shared_ptr<engine::Material> look_;
+};
+
+// ------------------------------------------------------------------------------ meshes
+
+std::shared_ptr<engine::Mesh> RenderMesh(const TrackMesh& m) {
+    auto mesh = std::make_shared<engine::Mesh>(m.name);
+    mesh->SetVertices(m.positions);
+    mesh->SetNormals(m.normals);
+    mesh->SetUVs(m.uvs);
+    mesh->SetColors(m.colors);
+    mesh->SetTriangles(std::vector<int>(m.indices.begin(), m.indices.end()));
+    return mesh;
+}
+
+void Assembler::BuildMeshes() {
+    for (const TrackMesh& m : model_.meshes) {
+        engine::GameObject& go = Child(m.name);
+        go.SetLayer(trackLayer_);
+        auto physics = std::make_shared<engine::PhysicsMesh>();
+        physics->name = m.name;
+        physics->vertices = m.positions;
+        physics->indices = m.indices;
+        auto& collider = go.AddComponent<engine::MeshCollider>();
+        collider.SetSharedMesh(std::move(physics));
+        collider.SetSharedMaterial(SurfaceMaterial(m.physicMaterial));
+        Render(go, RenderMesh(m));
+    }
+}
+
+// ----------------------------------------------------------------------------- terrain
+
+// The engine's height map is square: the model's grid is padded to the longer side by
+// repeating its last row or column, which only ever extends the ground outwards.
+std::shared_ptr<engine::TerrainData> TerrainDataOf(const TrackModel& model) {
+    const TrackTerrain& t = model.terrain;
+    const int n = std::max(t.columns, t.rows);
+    const float span = static_cast<float>(n - 1) * t.cellSize;
+    const float height = t.size.y > 0 ? t.size.y : 1.0f;  // a flat ground keeps a unit scale
+
+    auto data = std::make_shared<engine::TerrainData>();
+    data->name = model.name + " Terrain";
+    for (const std::string& layer : t.splatLayers) data->terrainLayers.push_back(engine::TerrainLayer{layer, layer});
+    data->SetSize({span, height, span});
+
+    std::vector<float> heights(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            heights[static_cast<std::size_t>(r * n + c)] = t.Height(std::min(c, t.columns - 1), std::min(r, t.rows - 1)) / height;
+    data->SetHeights(n, std::move(heights));
+
+    const std::size_t layers = t.splatLayers.size();
+    const int cells = n - 1;
+    std::vector<float> weights(static_cast<std::size_t>(cells) * static_cast<std::size_t>(cells) * layers);
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c)
+            for (std::size_t l = 0; l < layers; ++l)
+                weights[(static_cast<std::size_t>(r * cells + c)) * layers + l] =
+                    t.Weight(std::min(c, t.splatWidth - 1), std::min(r, t.splatHeight - 1), static_cast<int>(l));
+    data->SetAlphamaps(cells, cells, std::move(weights));
+    return data;
+}
+
+// The ground as drawn: the model's own grid (no padding), coloured by its splat weights.
+std::shared_ptr<engine::Mesh> GroundMesh(const TrackModel& model) {
+    const TrackTerrain& t = model.terrain;
+    std::vector<engine::Color> layerColours;
+    for (const std::string& layer : t.splatLayers) layerColours.push_back(GroundColour(layer));
+
+    const std::size_t count = static_cast<std::size_t>(t.columns) * static_cast<std::size_t>(t.rows);
+    std::vector<engine::Vec3> vertices(count), normals(count);
+    std::vector<engine::Color> colours(count);
+    const auto at = [&](int c, int r) { return static_cast<std::size_t>(r * t.columns + c); };
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < t.columns; ++c) {
+            vertices[at(c, r)] = {static_cast<float>(c) * t.cellSize, t.Height(c, r), static_cast<float>(r) * t.cellSize};
+            const float dx = t.Height(std::min(c + 1, t.columns - 1), r) - t.Height(std::max(c - 1, 0), r);
+            const float dz = t.Height(c, std::min(r + 1, t.rows - 1)) - t.Height(c, std::max(r - 1, 0));
+            normals[at(c, r)] = engine::Normalized({-dx, 2 * t.cellSize, -dz});
+            const int cellX = std::min(c, t.splatWidth - 1), cellZ = std::min(r, t.splatHeight - 1);
+            engine::Color mix{0, 0, 0, 1};
+            for (std::size_t l = 0; l < layerColours.size(); ++l) {
+                const float w = t.Weight(cellX, cellZ, static_cast<int>(l));
+                mix.r += layerColours[l].r * w;
+                mix.g += layerColours[l].g * w;
+                mix.b += layerColours[l].b * w;
+            }
+            colours[at(c, r)] = mix;
+        }
+    // Two triangles per cell, front faces up, split along the diagonal the height field's
+    // collider uses, so that what is drawn is what the wheels stand on.
+    std::vector<int> triangles(static_cast<std::size_t>(t.columns - 1) * static_cast<std::size_t>(t.rows - 1) * 6);
+    std::size_t k = 0;
+    for (int r = 0; r + 1 < t.rows; ++r)
+        for (int c = 0; c + 1 < t.columns; ++c) {
+            const int a = static_cast<int>(at(c, r)), b = a + 1, d = a + t.columns, e = d + 1;
+            for (int corner : {a, d, b, b, d, e}) triangles[k++] = corner;
+        }
+    auto mesh = std::make_shared<engine::Mesh>(model.name + " Ground");
+    mesh->SetVertices(vertices);
+    mesh->SetNormals(normals);
+    mesh->SetColors(colours);
+    mesh->SetTriangles(triangles);
+    return mesh;
+}
+
+void Assembler::BuildTerrain(AssembledTrack& out) {
+    const TrackTerrain& t = model_.terrain;
+    if (t.columns < 2 || t.rows < 2 || t.splatLayers.empty()) {
+        engine::Log::Error("Track '" + model_.name + "': the model has no ground (" + std::to_string(t.columns) + " × " +
+                           std::to_string(t.rows) + " samples, " + std::to_string(t.splatLayers.size()) + " layers); built without terrain");
+        return;
+    }
+    engine::GameObject& go = Child(root_.transform(), "Terrain", t.position);
+    go.SetLayer(trackLayer_);
+    auto& terrain = go.AddComponent<engine::Terrain>();
+    terrain.terrainData.asset = TerrainDataOf(model_);
+    auto& collider = go.AddComponent<engine::TerrainCollider>();
+    // The base layer's friction for bodies sliding on the ground; the wheels read the
+    // splat layer under them.
+    collider.SetSharedMaterial(SurfaceMaterial(t.splatLayers.front()));
+    Render(go, GroundMesh(model_));
+    out.terrain = &go;
+}
+
+// ------------------------------------------------------------------------ race markers
+
+void Assembler::BuildRoute(AssembledTrack& out) {
+    engine::GameObject& route = Child("Route");
+    for (const RouteNode& node : model_.route) Child(route.transform(), node.name, node.position);
+    // Added after the nodes so that its Awake takes them (its direct children) in order.
+    route.AddComponent<WaypointCircuit>();
+    out.route = &route;
+}
+
+void Assembler::BuildTriggers(AssembledTrack& out) {
+    engine::GameObject& finish = Trigger(root_.transform(), "Finish Line", model_.finishLine);
+    finish.tag = "FinishLine";
+    out.finishLine = &finish;
+
+    engine::GameObject& checkpoints = Child("Checkpoints");
+    checkpoints.AddComponent<CheckpointContainer>();
+    for (const TrackCheckpoint& cp : model_.checkpoints) {
+        auto& gate = Trigger(checkpoints.transform(), cp.name, cp.box).AddComponent<Checkpoint>();
+        gate.checkpointType =
+            cp.type == TrackCheckpoint::Type::Speedtrap ? Checkpoint::CheckpointType::Speedtrap : Checkpoint::CheckpointType::TimeCheckpoint;
+        gate.timeToAdd = cp.timeToAdd;
+    }
+    out.checkpoints = &checkpoints;
+
+    engine::GameObject& brakeZones = Child("Brake Zones");
+    for (std::size_t z = 0; z < model_.brakeZones.size(); ++z) {
+        const BrakeZone& zone = model_.brakeZones[z];
+        for (std::size_t b = 0; b < zone.boxes.size(); ++b) {
+            const std::string name = "Brake Zone " + std::to_string(z + 1) + "." + std::to_string(b + 1);
+            Trigger(brakeZones.transform(), name, zone.boxes[b]).AddComponent<Brakezone>().targetSpeed =
+                zone.targetSpeed * options_.brakeSpeedPerKmh;
+        }
+    }
+
+    engine::GameObject& nitroZones = Child("Nitro Zones");
+    for (std::size_t k = 0; k < model_.nitroZones.size(); ++k)
+        Trigger(nitroZones.transform(), "Nitro Zone " + std::to_string(k + 1), model_.nitroZones[k].box).tag = "NitroTrigger";
+}
+
+void Assembler::BuildGrid(AssembledTrack& out) {
+    engine::GameObject& grid = Child("Grid");
+    auto& container = grid.AddComponent<SpawnpointContainer>();
+    for (const GridSlot& slot : model_.grid)
+        container.spawnpoints.emplace_back(&Child(grid.transform(), slot.name, slot.pose.position, slot.pose.rotation));
+    out.grid = &grid;
+    out.timeTrialStart = &Child(root_.transform(), "Time Trial Start", model_.timeTrialStart.position, model_.timeTrialStart.rotation);
+}
+
+void Assembler::BuildCameras() {
+    engine::Transform* parent = options_.cameraPositions;
+    if (parent == nullptr) parent = &Child("Camera Positions").transform();
+    for (std::size_t k = 0; k < model_.cameras.size(); ++k) {
+        const CameraSpot& spot = model_.cameras[k];
+        const std::string number = std::to_string(k + 1);
+        Child(*parent, "Camera " + std::string(number.size() < 2 ? "0" : "") + number, spot.position,
+              engine::LookRotation(spot.lookAt - spot.position));
+    }
+}
+
+// ------------------------------------------------------------------------- decorations
+
+// Low-poly, flat-shaded shapes in vertex colours, built once per track and shared by
+// every decoration of a kind.
+class ShapeMesh {
+public:
+    // A face with its corners in any winding; it is turned to face outward.
+    void Face(std::initializer_list<engine::Vec3> corners, engine::Vec3 outward, engine::Color colour) {
+        std::vector<engine::Vec3> c(corners);
+        engine::Vec3 n = engine::Cross(c[1] - c[0], c[2] - c[0]);
+        if (engine::Dot(n, outward) < 0) {
+            std::reverse(c.begin(), c.end());
+            n = -n;
+        }
+        n = engine::Normalized(n);
+        const int first = static_cast<int>(vertices_.size());
+        for (const engine::Vec3& p : c) {
+            vertices_.push_back(p);
+            normals_.push_back(n);
+            colours_.push_back(colour);
+        }
+        for (int k = 1; k + 1 < static_cast<int>(c.size()); ++k) triangles_.insert(triangles_.end(), {first, first + k, first + k + 1});
+    }
+    // An upright box on its bottom face centre; no bottom face.
+    void Box(engine::Vec3 base, engine::Vec3 size, engine::Color colour) {
+        const engine::Vec3 h{size.x * 0.5f, size.y, size.z * 0.5f};
+        const auto p = [&](float x, float y, float z) { return base + engine::Vec3{x * h.x, y * h.y, z * h.z}; };
+        Face({p(-1, 1, -1), p(1, 1, -1), p(1, 1, 1), p(-1, 1, 1)}, {0, 1, 0}, colour);
+        Face({p(-1, 0, 1), p(1, 0, 1), p(1, 1, 1), p(-1, 1, 1)}, {0, 0, 1}, colour);
+        Face({p(-1, 0, -1), p(1, 0, -1), p(1, 1, -1), p(-1, 1, -1)}, {0, 0, -1}, colour);
+        Face({p(1, 0, -1), p(1, 0, 1), p(1, 1, 1), p(1, 1, -1)}, {1, 0, 0}, colour);
+        Face({p(-1, 0, -1), p(-1, 0, 1), p(-1, 1, 1), p(-1, 1, -1)}, {-1, 0, 0}, colour);
+    }
+    // An upright cone on its base centre; no base face.
+    void Cone(engine::Vec3 base, float radius, float height, int sides, engine::Color colour) {
+        const engine::Vec3 apex = base + engine::Vec3{0, height, 0};
+        for (int k = 0; k < sides; ++k) {
+            const float a0 = 2 * 3.14159265f * static_cast<float>(k) / static_cast<float>(sides);
+            const float a1 = 2 * 3.14159265f * static_cast<float>(k + 1) / static_cast<float>(sides);
+            const engine::Vec3 p0 = base + engine::Vec3{std::sin(a0) * radius, 0, std::cos(a0) * radius};
+            const engine::Vec3 p1 = base + engine::Vec3{std::sin(a1) * radius, 0, std::cos(a1) * radius};
+            const float mid = (a0 + a1) * 0.5f;
+            Face({p0, p1, apex}, {std::sin(mid), radius / height, std::cos(mid)}, colour);
+        }
+    }
+    std::shared_ptr<engine::Mesh> Finish(std::string name) const {
+        auto mesh = std::make_shared<engine::Mesh>(std::move(name));
+        mesh->SetVertices(vertices_);
+        mesh->SetNormals(normals_);
+        mesh->SetColors(colours_);
+        mesh->SetTriangles(triangles_);
+        return mesh;
+    }
+
+private:
+    std::vector<engine::Vec3> vertices_, normals_;
+    std::vector<engine::Color> colours_;
+    std::vector<int> triangles_;
+};
+
+// Sizes at scale 1, m. A tree's canopy stays inside the 3 m the dresser keeps clear of
+// the run-off; a stand fits its 6 m footprint radius and faces +Z (the road).
+constexpr float kTrunkHeight = 2.0f, kTrunkWidth = 0.5f, kCrownRadius = 2.6f, kCrownHeight = 6.0f;
+constexpr float kConeRadius = 0.3f, kConeHeight = 0.75f;
+constexpr engine::Vec3 kStandSize{10.0f, 4.5f, 6.0f};
+
+std::shared_ptr<engine::Mesh> TreeMesh() {
+    ShapeMesh m;
+    m.Box({0, 0, 0}, {kTrunkWidth, kTrunkHeight, kTrunkWidth}, {0.40f, 0.28f, 0.18f, 1});
+    m.Cone({0, kTrunkHeight * 0.75f, 0}, kCrownRadius, kCrownHeight, 7, {0.16f, 0.38f, 0.18f, 1});
+    return m.Finish("Tree");
+}
+
+std::shared_ptr<engine::Mesh> ConeMesh() {
+    ShapeMesh m;
+    m.Cone({0, 0, 0}, kConeRadius, kConeHeight, 8, {0.95f, 0.45f, 0.10f, 1});
+    return m.Finish("Cone");
+}
+
+// Three tiers of seats rising away from the road, under a roof on the back wall.
+std::shared_ptr<engine::Mesh> StandMesh() {
+    ShapeMesh m;
+    const engine::Color seats{0.55f, 0.58f, 0.62f, 1}, roof{0.75f, 0.20f, 0.18f, 1};
+    const float tier = kStandSize.z / 3;
+    for (int k = 0; k < 3; ++k)
+        m.Box({0, 0, kStandSize.z * 0.5f - tier * (static_cast<float>(k) + 0.5f)}, {kStandSize.x, 1.0f + static_cast<float>(k), tier}, seats);
+    m.Box({0, kStandSize.y - 0.3f, 0}, {kStandSize.x, 0.3f, kStandSize.z}, roof);
+    m.Box({0, 0, -kStandSize.z * 0.5f + 0.15f}, {kStandSize.x, kStandSize.y - 0.3f, 0.3f}, seats);
+    return m.Finish("Stand");
+}
+
+void Assembler::BuildDecorations() {
+    engine::GameObject& parent = Child("Decorations");
+    const std::shared_ptr<engine::Mesh> tree = TreeMesh(), cone = ConeMesh(), stand = StandMesh();
+    int trees = 0, cones = 0, stands = 0;
+    for (const Decoration& d : model_.decorations) {
+        const engine::Quat yaw = engine::Euler(0, d.yaw, 0);
+        std::string name;
+        switch (d.kind) {
+            case Decoration::Kind::Tree: name = "Tree " + std::to_string(++trees); break;
+            case Decoration::Kind::Cone: name = "Cone " + std::to_string(++cones); break;
+            case Decoration::Kind::Stand: name = "Stand " + std::to_string(++stands); break;
+        }
+        engine::GameObject& go = Child(parent.transform(), std::move(name), d.position, yaw);
+        go.transform().SetLocalScale({d.scale, d.scale, d.scale});
+        switch (d.kind) {
+            case Decoration::Kind::Tree: {
+                // Only the trunk stops a racer; the canopy is above the vehicles.
+                auto& trunk = go.AddComponent<engine::CapsuleCollider>();
+                trunk.radius = kTrunkWidth * 0.6f;
+                trunk.height = kTrunkHeight + kTrunkWidth;
+                trunk.center = {0, trunk.height * 0.5f, 0};
+                Render(go, tree);
+                break;
+            }
+            case Decoration::Kind::Cone:  // knocked aside in reality: no collider rather than a post
+                Render(go, cone);
+                break;
+            case Decoration::Kind::Stand: {
+                auto& box = go.AddComponent<engine::BoxCollider>();
+                box.size = kStandSize;
+                box.center = {0, kStandSize.y * 0.5f, 0};
+                Render(go, stand);
+                break;
+            }
+        }
+    }
+}
+
+AssembledTrack Assembler::Build() {
+    AssembledTrack out;
+    BuildMeshes();
+    BuildTerrain(out);
+    BuildRoute(out);
+    BuildTriggers(out);
+    BuildGrid(out);
+    BuildCameras();
+    BuildDecorations();
+    return out;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------ AssembleTrack
+
+AssembledTrack AssembleTrack(const TrackModel& model, engine::GameObject& root, const TrackAssemblyOptions& options) {
+    engine::Scene& scene = root.scene();
+    scene.BeginBatch();
+    AssembledTrack out = Assembler(model, root, options).Build();
+    scene.EndBatch();
+    return out;
+}
+
+void RegisterTrackSurfaceMaterials() {
+    engine::Assets::RegisterLoader(std::string(engine::PhysicMaterial::kAssetType), [](const std::string& path) -> engine::Result<std::shared_ptr<void>> {
+        const std::string_view name = std::string_view(path).starts_with(kPhysicMaterialFolder)
+                                          ? std::string_view(path).substr(kPhysicMaterialFolder.size())
+                                          : std::string_view{};
+        const SurfaceLook* surface = FindSurface(name);
+        if (surface == nullptr)
+            return engine::LoadError{path, 0, 0, "",
+                                     "no such physic material; the track surfaces are " + std::string(kPhysicMaterialFolder) + "{" +
+                                         SurfaceNames() + "}"};
+        auto material = std::make_shared<engine::PhysicMaterial>();
+        material->name = std::string(surface->name);
+        material->dynamicFriction = surface->dynamicFriction;
+        material->staticFriction = surface->staticFriction;
+        material->bounciness = surface->bounciness;
+        return std::shared_ptr<void>(std::move(material));
+    });
+}
+
+}  // namespace Velrun
