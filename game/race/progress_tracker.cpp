@@ -1,0 +1,109 @@
+#include "game/race/progress_tracker.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/math/rotation.h"
+#include "engine/math/vector_math.h"
+#include "game/race/race_manager.h"
+#include "game/race/statistics.h"
+#include "game/race/waypoint_circuit.h"
+
+namespace Velrun {
+
+namespace {
+
+// The progress point may lead the racer by this much before it is pulled back, m.
+constexpr float kProgressLead = 5;
+// Share of the gap to the racer that the progress distance closes per frame.
+constexpr float kProgressCatchUp = 0.5f;
+
+}  // namespace
+
+void ProgressTracker::Reflect(engine::FieldVisitor& v) {
+    engine::Field(v, "circuit", circuit);
+    engine::Field(v, "lookAheadForTargetOffset", lookAheadForTargetOffset);
+    engine::Field(v, "lookAheadForTargetFactor", lookAheadForTargetFactor);
+    engine::Field(v, "lookAheadForSpeedOffset", lookAheadForSpeedOffset);
+    engine::Field(v, "lookAheadForSpeedFactor", lookAheadForSpeedFactor);
+    engine::Field(v, "target", target);
+    engine::Field(v, "_statistics", _statistics);
+    engine::Field(v, "progressDistance", progressDistance);
+    engine::Field(v, "raceCompletion", raceCompletion);
+    engine::Field(v, "lastPosition", lastPosition);
+    engine::Field(v, "speed", speed);
+    engine::Field(v, "progressPoint", progressPoint);
+}
+
+void ProgressTracker::Awake() {
+    target = &gameObject().scene().CreateGameObject("pt");
+    circuit = engine::FindObjectOfType<WaypointCircuit>();
+    if (!circuit)
+        engine::Log::Error("progress tracker of '" + gameObject().name +
+                           "' found no route; add a WaypointCircuit with the route nodes as its children");
+    _statistics = GetComponentInParent<Statistics>();
+    if (Statistics* stats = _statistics.Get()) stats->target = target;
+    // The speed estimate starts from where the racer stands, not from the origin (which
+    // would read as hundreds of m/s on the first frame and throw the look-ahead far out).
+    lastPosition = transform().position();
+}
+
+void ProgressTracker::Start() {
+    engine::GameObject* point = target.Get();
+    if (point == nullptr) return;
+    point->name = gameObject().name + " Progress Tracker";
+    // The racer's statistics may look at the point before this tracker's first update:
+    // it must not stand at the world origin (where it could reach a route node out of turn).
+    if (WaypointCircuit* route = circuit.Get(); route != nullptr && RaceManager::instance)
+        PlaceLookAhead(*route, *point);
+}
+
+void ProgressTracker::PlaceLookAhead(WaypointCircuit& route, engine::GameObject& point) {
+    const engine::Vec3 ahead =
+        route.GetRoutePosition(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed);
+    const RoutePoint facing =
+        route.GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed);
+    point.transform().SetPositionAndRotation(ahead, engine::LookRotation(facing.direction));
+}
+
+void ProgressTracker::OnDestroy() {
+    if (engine::GameObject* point = target.Get()) point->scene().Destroy(*point);
+}
+
+void ProgressTracker::Update() {
+    RaceManager* race = RaceManager::instance.Get();
+    WaypointCircuit* route = circuit.Get();
+    engine::GameObject* point = target.Get();
+    if (race == nullptr || route == nullptr || point == nullptr) return;
+
+    const engine::Vec3 position = transform().position();
+    const float t = engine::Time::deltaTime();
+    if (t > 0) speed = engine::Mathf::Lerp(speed, engine::Distance(lastPosition, position) / t, t);
+
+    PlaceLookAhead(*route, *point);
+
+    progressPoint = route->GetRoutePoint(progressDistance);
+    const engine::Vec3 delta = progressPoint.position - position;
+    const float lead = engine::Dot(delta, progressPoint.direction);
+    if (lead < 0) progressDistance += engine::Magnitude(delta) * kProgressCatchUp;
+    if (lead > kProgressLead) progressDistance -= engine::Magnitude(delta) * kProgressCatchUp;
+
+    lastPosition = position;
+
+    // A finished racer counts as complete; a knocked-out one keeps the completion it went
+    // out with.
+    const Statistics* stats = _statistics.Get();
+    if (stats != nullptr && stats->finishedRace) {
+        raceCompletion = 100;
+    } else if (stats == nullptr || !stats->knockedOut) {
+        const float raceLength = route->Length * static_cast<float>(race->totalLaps);
+        if (raceLength > 0) {
+            const float percent = progressDistance / raceLength * 100;
+            raceCompletion = engine::Mathf::RoundHalfEven(percent * 100) / 100;
+        }
+    }
+}
+
+}  // namespace Velrun
