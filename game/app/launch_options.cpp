@@ -13,6 +13,7 @@ engine::CommandLine MakeCommandLine() {
         {"frame-time", Kind::Number, "S", "seconds per frame of a headless run (default 1/60)"},
         {"seed", Kind::Integer, "N", "random seed, for repeatable runs"},
         {"data-dir", Kind::Text, "DIR", "directory of the preference store (default: in memory when headless)"},
+        {"validate-track", Kind::Text, "FILE", "check a track description and report what is wrong"},
     });
 }
 
@@ -24,7 +25,10 @@ bool ReadLaunchOptions(int argc, const char* const* argv, LaunchOptions& out, st
     }
     if (cl.Has("help")) out.mode = LaunchMode::Help;
     else if (cl.Has("list-scenes")) out.mode = LaunchMode::ListScenes;
-    else out.mode = LaunchMode::Headless;
+    else if (auto track = cl.Text("validate-track")) {
+        out.mode = LaunchMode::ValidateTrack;
+        out.trackFile = *track;
+    } else out.mode = LaunchMode::Headless;
 
     if (auto s = cl.Text("scene")) out.scene = *s;
     if (auto s = cl.Number("seconds")) {

@@ -9,7 +9,7 @@
 
 namespace Velrun {
 
-enum class LaunchMode { Help, ListScenes, Headless };
+enum class LaunchMode { Help, ListScenes, Headless, ValidateTrack };
 
 struct LaunchOptions {
     LaunchMode mode = LaunchMode::Headless;
@@ -18,6 +18,7 @@ struct LaunchOptions {
     float frameTime = 1.0f / 60;       // s per frame of a headless run
     std::optional<long> seed;          // fixed random seed
     std::optional<std::filesystem::path> dataDir;  // preference store directory
+    std::filesystem::path trackFile;   // the description to check, for ValidateTrack
 };
 
 engine::CommandLine MakeCommandLine();

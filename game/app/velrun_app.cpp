@@ -15,6 +15,8 @@
 #include "engine/prefs/preference_path.h"
 #include "engine/prefs/preference_store.h"
 #include "game/app/launch_options.h"
+#include "game/app/register_game_components.h"
+#include "game/race/track/track_validator.h"
 
 namespace Velrun {
 namespace {
@@ -32,6 +34,7 @@ void StartPreferences(const LaunchOptions& options) {
 
 bool StartContent(engine::World& world) {
     engine::RegisterEngineComponents();
+    RegisterGameComponents();
     engine::RegisterAudioClipLoader();
     return engine::SceneManager::Initialise(world, engine::Resources::ContentRoot());
 }
@@ -65,6 +68,7 @@ int RunVelrun(int argc, const char* const* argv) {
         std::fputs(MakeCommandLine().Usage("velrun").c_str(), stdout);
         return 0;
     }
+    if (options.mode == LaunchMode::ValidateTrack) return ValidateTrackCommand(options.trackFile);
 
     engine::World world;
     world.AddFrameStartHook(&engine::Input::BeginFrame);

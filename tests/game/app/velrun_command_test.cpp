@@ -53,4 +53,12 @@ TEST(VelrunCommand, UnknownSceneIsNamedAndExitsWithTwo) {
     EXPECT_NE(o.output.find("NoSuchTrack"), std::string::npos);
 }
 
+TEST(VelrunCommand, ValidatesATrackDescription) {
+    const Outcome good = RunVelrun(std::string("--validate-track ") + VELRUN_CONTENT_DIR + "/tracks/sunvale_ring.json");
+    EXPECT_EQ(good.status, 0) << good.output;
+    const Outcome missing = RunVelrun("--validate-track /nonexistent/track.json");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("/nonexistent/track.json"), std::string::npos);
+}
+
 }  // namespace
