@@ -4,6 +4,11 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
@@ -14,6 +19,21 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR;
 bool g_open = false;
+
+// Mesa's GL drivers keep allocations for the life of the process, held by their own
+// globals; when the window closes they unload, and the leak checker of the sanitizer
+// build would then report every such block as lost. That build keeps every library
+// loaded until exit instead, so the blocks stay reachable.
+void KeepDriversLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 }  // namespace
 
@@ -66,6 +86,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    KeepDriversLoaded();
 
     Window* self = w.get();
     Screen::SetDriver({[self](int width, int height, bool fullScreen) {

@@ -19,7 +19,9 @@ namespace engine {
 
 struct WindowSettings {
     std::string title = "Velrun";
-    int width = 1280;  // drawable size, pixels
+    // Window size in points: pixels on an ordinary display, more drawable pixels on a
+    // high-density one (width() and height() report the drawable).
+    int width = 1280;
     int height = 720;
     bool fullScreen = false;  // borderless, at the desktop's resolution
     bool resizable = true;
@@ -45,7 +47,7 @@ public:
 
     void SetFullScreen(bool fullScreen);
     void ToggleFullScreen() { SetFullScreen(!fullScreen_); }
-    // Drawable size in windowed mode, pixels.
+    // Drawable size in windowed mode, pixels (ignored while full screen).
     void SetSize(int width, int height);
     // 0 off, 1 every refresh, 2 every second refresh.
     void SetVSync(int count);

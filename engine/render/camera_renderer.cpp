@@ -185,7 +185,6 @@ void CameraRenderer::BeginFrame() {
 }
 
 RenderStats& CameraRenderer::Stats() { return S().stats; }
-uint64_t CameraRenderer::Frame() { return S().frame; }
 
 void CameraRenderer::Render(Camera& camera) {
     State& state = S();

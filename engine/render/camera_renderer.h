@@ -20,7 +20,6 @@ public:
     // Starts a new frame's statistics and visibility marks.
     static void BeginFrame();
     static RenderStats& Stats();
-    static uint64_t Frame();
     static void SetCurrentCamera(Camera* camera);
 };
 

@@ -10,6 +10,4 @@ uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v,
 
 Color32 ToColor32(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
 
-Color ToColor(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
-
 }  // namespace engine

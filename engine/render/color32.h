@@ -16,6 +16,5 @@ struct Color32 {
 
 // Each channel clamped to 0..1 and rounded to the nearest step of 1/255.
 Color32 ToColor32(Color c);
-Color ToColor(Color32 c);
 
 }  // namespace engine

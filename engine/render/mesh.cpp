@@ -1,11 +1,22 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/render/renderer.h"
 #include "engine/render/resource_serial.h"
 
 namespace engine {
+
+namespace {
+// Like vector::assign, but growing by doubling: a mesh that grows a little each frame
+// (particles being born) does not reallocate each frame.
+template <class T>
+void Assign(std::vector<T>& to, std::span<const T> from) {
+    if (from.size() > to.capacity()) to.reserve(std::max(from.size(), to.capacity() * 2));
+    to.assign(from.begin(), from.end());
+}
+}  // namespace
 
 uint64_t Mesh::NewSerial() { return NextResourceSerial(); }
 
@@ -30,41 +41,42 @@ void Mesh::Clear() {
 }
 
 void Mesh::SetVertices(std::span<const Vec3> vertices) {
-    vertices_.assign(vertices.begin(), vertices.end());
+    Assign(vertices_, vertices);
     RecalculateBounds();
     ++version_;
 }
 
 void Mesh::SetNormals(std::span<const Vec3> normals) {
-    normals_.assign(normals.begin(), normals.end());
+    Assign(normals_, normals);
     ++version_;
 }
 
 void Mesh::SetTangents(std::span<const Vec4> tangents) {
-    tangents_.assign(tangents.begin(), tangents.end());
+    Assign(tangents_, tangents);
     ++version_;
 }
 
 void Mesh::SetColors(std::span<const Color32> colors) {
-    colors_.assign(colors.begin(), colors.end());
+    Assign(colors_, colors);
     ++version_;
 }
 
 void Mesh::SetColors(std::span<const Color> colors) {
+    if (colors.size() > colors_.capacity()) colors_.reserve(std::max(colors.size(), colors_.capacity() * 2));
     colors_.resize(colors.size());
     for (std::size_t i = 0; i < colors.size(); ++i) colors_[i] = ToColor32(colors[i]);
     ++version_;
 }
 
 void Mesh::SetUVs(std::span<const Vec2> uvs) {
-    uv_.assign(uvs.begin(), uvs.end());
+    Assign(uv_, uvs);
     ++version_;
 }
 
 void Mesh::SetTriangles(std::span<const int> triangles, int subMesh) {
     if (subMesh < 0) return;
     if (subMesh >= subMeshCount()) SetSubMeshCount(subMesh + 1);
-    subMeshes_[static_cast<std::size_t>(subMesh)].assign(triangles.begin(), triangles.end());
+    Assign(subMeshes_[static_cast<std::size_t>(subMesh)], triangles);
     ++version_;
 }
 
@@ -119,23 +131,24 @@ void Mesh::RecalculateNormals() {
 }
 
 std::string Mesh::Validate() const {
+    // Checked without building any text: a dynamic mesh is validated at every upload.
     const std::size_t n = vertices_.size();
-    const std::string who = "mesh '" + name + "'";
-    const auto check = [&](std::size_t size, const char* what) -> std::string {
-        if (size == 0 || size == n) return {};
-        return who + " has " + std::to_string(size) + " " + what + " for " + std::to_string(n) + " vertices; give one per vertex or none";
+    const auto describe = [&](std::size_t size, const char* what) {
+        return "mesh '" + name + "' has " + std::to_string(size) + " " + what + " for " + std::to_string(n) + " vertices; give one per vertex or none";
     };
-    for (std::string e : {check(normals_.size(), "normals"), check(tangents_.size(), "tangents"), check(colors_.size(), "colours"),
-                          check(uv_.size(), "texture coordinates")})
-        if (!e.empty()) return e;
+    const std::pair<std::size_t, const char*> attributes[] = {
+        {normals_.size(), "normals"}, {tangents_.size(), "tangents"}, {colors_.size(), "colours"}, {uv_.size(), "texture coordinates"}};
+    for (const auto& [size, what] : attributes)
+        if (size != 0 && size != n) return describe(size, what);
     for (std::size_t s = 0; s < subMeshes_.size(); ++s) {
         const auto& tris = subMeshes_[s];
         if (tris.size() % 3 != 0)
-            return who + " sub-mesh " + std::to_string(s) + " has " + std::to_string(tris.size()) + " triangle indices, which is not a multiple of 3";
+            return "mesh '" + name + "' sub-mesh " + std::to_string(s) + " has " + std::to_string(tris.size()) +
+                   " triangle indices, which is not a multiple of 3";
         for (std::size_t i = 0; i < tris.size(); ++i)
             if (tris[i] < 0 || static_cast<std::size_t>(tris[i]) >= n)
-                return who + " sub-mesh " + std::to_string(s) + " triangle index " + std::to_string(i) + " is " + std::to_string(tris[i]) +
-                       ", outside its " + std::to_string(n) + " vertices";
+                return "mesh '" + name + "' sub-mesh " + std::to_string(s) + " triangle index " + std::to_string(i) + " is " +
+                       std::to_string(tris[i]) + ", outside its " + std::to_string(n) + " vertices";
     }
     return {};
 }

@@ -70,7 +70,7 @@ void Renderer::RenderFrame() {
     State& s = S();
     CameraRenderer::BeginFrame();
     s.order.assign(RenderRegistry::Cameras().begin(), RenderRegistry::Cameras().end());
-    std::stable_sort(s.order.begin(), s.order.end(), DrawsFirst);
+    std::sort(s.order.begin(), s.order.end(), DrawsFirst);  // a total order: no ties to keep
     bool screenDrawn = false;
     for (Camera* camera : s.order) {
         // An earlier camera's render callbacks may have switched this one off.

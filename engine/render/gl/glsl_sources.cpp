@@ -138,9 +138,11 @@ void main() {
         vec3 reaching = LightReaching(i, vWorldPos, n, towards);
         light += reaching;
 #ifdef SPECULAR
-        if (dot(n, towards) > 0.0) {
+        float facing = dot(n, towards);
+        if (facing > 0.0) {
+            // reaching / facing: the light's colour after its fall-off.
             vec3 h = normalize(towards + towardsEye);
-            highlight += uLightColor[i].rgb * pow(max(dot(n, h), 0.0), shininess) * _Glossiness;
+            highlight += reaching / facing * pow(max(dot(n, h), 0.0), shininess) * _Glossiness;
         }
 #endif
     }

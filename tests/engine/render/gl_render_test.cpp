@@ -209,6 +209,27 @@ TEST_F(GlRender, AScreenshotFileHoldsTheFramesPixels) {
     EXPECT_EQ(read.value.rgba, drawn.rgba);
 }
 
+TEST_F(GlRender, TheNullBackEndDrawsTheSameFrameWithoutTouchingGl) {
+    AddCamera(world, {0, 0, -6}).clearFlags = Camera::ClearFlags::Skybox;
+    RenderSettings::skybox = ProceduralSky::Night();
+    AddSun(world, {0, 0, 1});
+    AddMesh(world, MeshPrimitives::Cube(), MakeMaterial("Standard", {1, 0, 0, 1}), {0, 0, 0});
+    AddMesh(world, MeshPrimitives::Quad(), MakeMaterial("Transparent/Diffuse", {1, 1, 1, 0.5f}), {0, 0, -1});
+    AddMesh(world, MeshPrimitives::Cube(), MakeMaterial("Diffuse", {1, 0, 0, 1}), {0, 0, -20});  // behind the camera
+    Renderer::RenderFrame();
+    const RenderStats gl = Renderer::stats();
+    ASSERT_TRUE(Renderer::Initialise("null"));
+    Renderer::RenderFrame();
+    const RenderStats null = Renderer::stats();
+    EXPECT_EQ(null.cameras, gl.cameras);
+    EXPECT_EQ(null.drawCalls, 2);
+    EXPECT_EQ(null.drawCalls, gl.drawCalls);
+    EXPECT_EQ(null.triangles, gl.triangles);
+    EXPECT_EQ(null.culled, 1);
+    Image image;
+    EXPECT_FALSE(ScreenCapture::ReadPixels(image));
+}
+
 TEST_F(GlRender, EveryBuiltInShaderBuildsForDesktopGl) {
     std::string error;
     EXPECT_TRUE(static_cast<GlRenderBackend&>(Renderer::Backend()).BuildAllPrograms(error)) << error;

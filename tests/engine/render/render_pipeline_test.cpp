@@ -20,7 +20,10 @@ class RecordingBackend final : public RenderBackend {
 public:
     explicit RecordingBackend(std::vector<std::string>& log) : log_(log) {}
     std::string_view name() const override { return "recording"; }
-    void BeginPass(const RenderPass& pass) override { log_.push_back(pass.target != nullptr ? "pass:texture" : "pass:screen"); }
+    void BeginPass(const RenderPass& pass) override {
+        log_.push_back(pass.target != nullptr ? "pass:texture" : "pass:screen");
+        lastPass = pass;
+    }
     void Draw(const DrawCall& call) override {
         log_.push_back(std::string(call.billboard ? "particles:" : "draw:") + call.mesh->name + ":" + call.material->name + ":" +
                        std::to_string(call.subMesh));
@@ -28,6 +31,8 @@ public:
     void DrawSkybox(const Material& sky) override { log_.push_back("sky:" + sky.name); }
     bool ReadPixels(const RenderTexture*, Image&) override { return false; }
     void Release(GpuSlot& slot) override { slot.epoch = 0; }
+
+    RenderPass lastPass;
 
 private:
     std::vector<std::string>& log_;
@@ -60,11 +65,24 @@ public:
     }
 };
 
+// Renders the camera that is drawing it again, with no guard at all.
+class RunawayProbe : public Behaviour {
+    ENGINE_COMPONENT(RunawayProbe)
+public:
+    int calls = 0;
+    void OnWillRenderObject() override {
+        ++calls;
+        Camera::current()->Render();
+    }
+};
+
 class RenderPipeline : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetRenderGlobals();
-        Renderer::Install(std::make_unique<RecordingBackend>(log));
+        auto backend = std::make_unique<RecordingBackend>(log);
+        recorder = backend.get();
+        Renderer::Install(std::move(backend));
     }
     void TearDown() override {
         Renderer::Shutdown();
@@ -89,6 +107,7 @@ protected:
 
     std::vector<std::string> log;
     std::vector<std::string> journal;
+    RecordingBackend* recorder = nullptr;
     World world;
 };
 
@@ -173,6 +192,19 @@ TEST_F(RenderPipeline, ARenderCallbackMayRenderAnotherCameraAndTheCurrentCameraC
     EXPECT_EQ(Camera::current(), nullptr);
 }
 
+TEST_F(RenderPipeline, ARenderCallbackThatKeepsRenderingIsStoppedAndReportedOnce) {
+    Camera& camera = AddCamera(world, {0, 0, -10}, kQuatIdentity, {}, "Main");
+    auto& probe = Thing("Loop", {0, 0, 0}, Named("Diffuse", "M")).gameObject().AddComponent<RunawayProbe>();
+    LogCapture capture;
+    camera.Render();
+    camera.Render();
+    EXPECT_EQ(probe.calls, 2 * 8);
+    EXPECT_EQ(capture.Count("camera 'Main' was asked to render inside 8 nested renders; a render callback keeps rendering cameras (guard it "
+                            "with a flag while it renders)"),
+              1);
+    EXPECT_EQ(Camera::current(), nullptr);
+}
+
 TEST_F(RenderPipeline, MaterialSlotsDrawTheirSubMeshesAndExtraSlotsRepeatTheLastOne) {
     AddCamera(world, {0, 0, -10});
     auto mesh = MeshPrimitives::Cube();
@@ -239,6 +271,47 @@ TEST_F(RenderPipeline, AnUnknownBackEndOrAGlBackEndWithoutAContextIsRefusedAndTh
     EXPECT_TRUE(capture.Contains(
         "the GL render back end could not start: no OpenGL context is current (open the window before starting the GL back end); the recording back end stays"));
     EXPECT_EQ(Renderer::BackendName(), "recording");
+}
+
+TEST_F(RenderPipeline, AtMostFourLightsReachAPassDirectionalOnesFirstThenTheBrightest) {
+    AddCamera(world, {0, 0, -10});
+    const auto point = [&](float intensity, Vec3 at) {
+        GameObject& go = world.activeScene().CreateGameObject("Lamp");
+        go.transform().SetPosition(at);
+        auto& l = go.AddComponent<Light>();
+        l.type = Light::LightType::Point;
+        l.intensity = intensity;
+        l.range = 7;
+        return &l;
+    };
+    point(0.5f, {1, 0, 0});
+    point(2.0f, {2, 0, 0});
+    Light& dim = AddSun(world, {0, -1, 0}, 0.3f);
+    point(1.0f, {3, 0, 0});
+    point(0.0f, {4, 0, 0});  // switched off
+    Light& bright = AddSun(world, {1, 0, 0}, 0.9f);
+    point(1.5f, {5, 0, 0});
+    QualitySettings::SetPixelLightCount(1);
+
+    Renderer::RenderFrame();
+    const auto near = [](Vec4 a, Vec4 b) { return glm::length(a - b) < 1e-5f; };
+    const RenderPass& pass = recorder->lastPass;
+    ASSERT_EQ(pass.lightCount, 4);
+    EXPECT_EQ(pass.pixelLightCount, 1);
+    EXPECT_TRUE(near(pass.lights[0].position, Vec4(-1, 0, 0, 0)));  // towards the brighter sun
+    EXPECT_TRUE(near(pass.lights[1].position, Vec4(0, 1, 0, 0)));
+    EXPECT_EQ(pass.lights[2].position, Vec4(2, 0, 0, 1));
+    EXPECT_EQ(pass.lights[2].color, Vec4(2, 2, 2, 7));
+    EXPECT_EQ(pass.lights[3].position, Vec4(5, 0, 0, 1));
+    // Without a chosen sun, the brightest directional light places it in the sky.
+    EXPECT_TRUE(near(pass.sunDirection, Vec4(-1, 0, 0, 1)));
+    RenderSettings::sun = &dim;
+    Renderer::RenderFrame();
+    EXPECT_TRUE(near(recorder->lastPass.sunDirection, Vec4(0, 1, 0, 1)));
+    bright.SetEnabled(false);
+    RenderSettings::sun.Reset();
+    Renderer::RenderFrame();
+    EXPECT_TRUE(near(recorder->lastPass.sunDirection, Vec4(0, 1, 0, 1)));
 }
 
 TEST_F(RenderPipeline, WithNoScreenCameraTheScreenIsStillCleared) {
