@@ -186,7 +186,7 @@ void Car_Controller::SetUpAudio() {
 }
 
 void Car_Controller::Update() {
-    if (!ready_.value) return;
+    if (!ready_.value || !rigid) return;
     // A car changes up only while its front-left wheel rolls forwards.
     DriveEffects::ShiftGears(*this, Wheel(0).rpm());
     DriveEffects::EngineSound(*this);
@@ -221,7 +221,7 @@ void Car_Controller::WheelSpin() {
 }
 
 void Car_Controller::FixedUpdate() {
-    if (!ready_.value) return;
+    if (!ready_.value || !rigid) return;
     Drive();
     SpeedLimiter();
     ApplyDownforce();

@@ -130,8 +130,8 @@ bool Motorbike_Controller::FindRequiredParts() {
 }
 
 void Motorbike_Controller::Start() {
-    ready_ = FindRequiredParts();
-    if (!ready_) {
+    *ready_ = FindRequiredParts();
+    if (!*ready_) {
         SetEnabled(false);
         return;
     }
@@ -198,7 +198,7 @@ void Motorbike_Controller::SetUpParts() {
 // ---------------------------------------------------------------- per frame
 
 void Motorbike_Controller::Update() {
-    if (!ready_) return;
+    if (!*ready_) return;
     ShiftGears();
     EngineSound();
     WheelSpin();
@@ -255,7 +255,7 @@ void Motorbike_Controller::Slipstream() { DriveEffects::Slipstream(*this, Body()
 void Motorbike_Controller::EngineSound() { DriveEffects::EngineSound(*this); }
 
 void Motorbike_Controller::OnCollisionEnter(const engine::Collision& collision) {
-    if (ready_) DriveEffects::PlayCrashSounds(*this, collision);
+    if (*ready_) DriveEffects::PlayCrashSounds(*this, collision);
 }
 
 }  // namespace Velrun

@@ -154,7 +154,7 @@ private:
     engine::WheelCollider& Front() const { return *frontWheelCollider.Get(); }
     engine::WheelCollider& Rear() const { return *rearWheelCollider.Get(); }
 
-    bool ready_ = false;  // set-up found the required parts
+    engine::RuntimeOnly<bool> ready_;  // set-up found the required parts (a copy sets up again)
 };
 
 }  // namespace Velrun

@@ -32,7 +32,7 @@ bool InTheAir(const engine::WheelCollider& wheel) {
 }  // namespace
 
 void Motorbike_Controller::FixedUpdate() {
-    if (!ready_) return;
+    if (!*ready_) return;
     Ride();
     SpeedLimiter();
     WheelAllignment(engine::Time::deltaTime());

@@ -10,7 +10,6 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/math/vector_math.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/physics/terrain_collider.h"
 
 namespace Velrun {
@@ -86,6 +85,7 @@ void Wheels::SetUpComponent() {
     if (!wheelCollider) wheelCollider = GetComponent<engine::WheelCollider>();
     if (!wheelCollider)
         engine::Log::Error("Wheels on '" + gameObject().name + "' has no WheelCollider on its object; the wheel shows no surface effects");
+    body_.value = GetComponentInParent<engine::Rigidbody>();
     skidmarks = engine::FindObjectOfType<Skidmark>();
     skidAudioSource = GetComponent<engine::AudioSource>();
     if (engine::AudioSource* source = skidAudioSource.Get()) {
@@ -125,7 +125,8 @@ void Wheels::Update() {
     if (!surfaceManager) return;
     engine::AudioSource* source = skidAudioSource.Get();
     // A source with no clip yet has nothing to loop; it starts once a surface gives one.
-    if (source != nullptr && source->clip && !source->isPlaying()) source->Play();
+    // A switched-off source stays off (it could not play, and would warn every frame).
+    if (source != nullptr && source->clip && source->isActiveAndEnabled() && !source->isPlaying()) source->Play();
     const engine::WheelCollider* wheel = wheelCollider.Get();
     if (wheel == nullptr) return;
     wheel->GetGroundHit(wheelHit);
@@ -135,8 +136,7 @@ void Wheels::Update() {
 }
 
 float Wheels::BodySpeed() const {
-    const engine::WheelCollider* wheel = wheelCollider.Get();
-    const engine::Rigidbody* body = wheel != nullptr ? wheel->attachedRigidbody() : nullptr;
+    const engine::Rigidbody* body = body_.value.Get();
     return body != nullptr ? engine::Magnitude(body->velocity()) : 0.0f;
 }
 
@@ -198,7 +198,7 @@ void Wheels::Emit() {
         return;
     }
     if (engine::ParticleSystem* particles = particleToEmit.Get()) particles->Emit(1);
-    const engine::Rigidbody* body = wheelCollider->attachedRigidbody();
+    const engine::Rigidbody* body = body_.value.Get();
     const engine::Vec3 velocity = body != nullptr ? body->velocity() : engine::Vec3(0);
     // Where the contact will be at the next physics step, so marks keep up with the car.
     const engine::Vec3 markPosition = wheelHit.point + velocity * engine::Time::fixedDeltaTime();

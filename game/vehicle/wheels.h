@@ -20,6 +20,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
 #include "engine/physics/physic_material.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/physics/terrain.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/wheel_hit.h"
@@ -80,6 +81,10 @@ private:
     // The splat cell under the point, without copying; refreshes the terrain.
     std::span<const float> SplatCellAt(engine::Vec3 worldPos);
     float BodySpeed() const;  // m/s of the wheel's rigid body
+
+    // The body the wheel moves with, found at start (a wheel collider reports no
+    // attached body of its own).
+    engine::RuntimeOnly<engine::Handle<engine::Rigidbody>> body_;
 };
 
 }  // namespace Velrun

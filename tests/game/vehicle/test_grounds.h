@@ -168,7 +168,8 @@ struct BankedOval {
 // 1500 kg, wheelbase 2.6 m, track 1.6 m, wheels of 0.34 m radius and 0.3 m travel,
 // a Wheels component on every wheel. The root stands at the wheel centres, 0.49 m
 // above the ground at rest. Tune the controller before the first frame (its set-up
-// runs then). The controller starts controllable.
+// runs then). The controller starts controllable. Without a controller (another drive
+// component is added instead) car is null.
 struct TestCar {
     engine::GameObject* root = nullptr;
     Car_Controller* car = nullptr;
@@ -192,7 +193,7 @@ struct TestCar {
 
 // groundPoint: where the car stands; rotation turns it (yaw for the heading).
 inline TestCar BuildTestCar(engine::Scene& s, engine::Vec3 groundPoint = {0, 0, 0}, engine::Quat rotation = engine::kQuatIdentity,
-                            const char* name = "Test Car") {
+                            const char* name = "Test Car", bool withController = true) {
     TestCar t;
     t.root = &s.CreateGameObject(name);
     t.root->transform().SetPositionAndRotation(groundPoint + rotation * engine::Vec3(0, TestCar::kRideHeight, 0), rotation);
@@ -214,6 +215,7 @@ inline TestCar BuildTestCar(engine::Scene& s, engine::Vec3 groundPoint = {0, 0, 
         t.wheels[i] = &collider;
         t.effects[i] = &w.AddComponent<Wheels>();
     }
+    if (!withController) return t;
     Car_Controller& car = t.root->AddComponent<Car_Controller>();
     car.FL_WheelCollider = t.wheels[0];
     car.FR_WheelCollider = t.wheels[1];
