@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "engine/core/time.h"
-#include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/math/random.h"
 #include "engine/math/vector_math.h"
@@ -88,7 +87,6 @@ void OpponentControl::Awake() {
     car_controller = GetComponent<Car_Controller>();
     package_controller = GetComponent<VehiclePhysicsCar>();
     *body_ = GetComponent<engine::Rigidbody>();
-    *ignoreCollisionLayer_ = engine::Settings().NameToLayer("IgnoreCollision");
     if (VehiclePhysicsCar* packageCar = package_controller.Get()) packageCar->externalController = true;
     randomValue = engine::GlobalRandom().Value() * kRandomValueRange;
 }
@@ -206,23 +204,27 @@ void OpponentControl::FeedInput(float motor, float brake, float steer) {
         brakeOut = engine::Mathf::Clamp(-brake, 0, 1);
     }
     // Drive components take -1..1; path steer at full lock plus avoidance would go past it.
-    const float steerOut = engine::Mathf::Clamp(steer + 2 * avoidanceSteer, -1, 1);
+    WriteInputs(motorOut, brakeOut, engine::Mathf::Clamp(steer + 2 * avoidanceSteer, -1, 1));
+}
 
+void OpponentControl::OnDisable() { WriteInputs(0, 0, 0); }
+
+void OpponentControl::WriteInputs(float motor, float brake, float steer) {
     if (Motorbike_Controller* bike = bike_controller.Get()) {
-        bike->motorInput = motorOut;
-        bike->brakeInput = brakeOut;
-        bike->steerInput = steerOut;
+        bike->motorInput = motor;
+        bike->brakeInput = brake;
+        bike->steerInput = steer;
     }
     if (Car_Controller* car = car_controller.Get()) {
-        car->motorInput = motorOut;
-        car->brakeInput = brakeOut;
-        car->steerInput = steerOut;
+        car->motorInput = motor;
+        car->brakeInput = brake;
+        car->steerInput = steer;
         car->handbrakeInput = 0;
     }
     if (VehiclePhysicsCar* packageCar = package_controller.Get()) {
-        packageCar->throttleInput = motorOut;
-        packageCar->brakeInput = brakeOut;
-        packageCar->steerInput = steerOut;
+        packageCar->throttleInput = motor;
+        packageCar->brakeInput = brake;
+        packageCar->steerInput = steer;
         packageCar->handbrakeInput = 0;
     }
 }

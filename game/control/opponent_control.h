@@ -22,6 +22,7 @@
 //   Update       Sensors, then the stuck check (opponent_sensing.cpp, opponent_recovery.cpp)
 //   FixedUpdate  speed read-out, NavigateAI and FeedInput (opponent_control.cpp)
 //   contacts     nitro and brake zones, collisions with racers ahead (opponent_tactics.cpp)
+//   OnDisable    releases the controls
 // A component added at run time (Statistics::AIMode) runs with the defaults below.
 //
 // Per frame: seven ray casts, no allocation.
@@ -126,6 +127,9 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    // Releases the controls (no throttle, brake or steer): a racer whose race is over
+    // coasts instead of holding the last inputs.
+    void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
@@ -163,6 +167,7 @@ private:
     void EndOvertake();
     void StartOvertaking(engine::GameObject& racer);
     void ReadVehicleSpeed();
+    void WriteInputs(float motor, float brake, float steer);
     // A ray of the sensors; the racer's own colliders are looked through.
     bool Cast(engine::PhysicsWorld& physics, engine::Vec3 origin, engine::Vec3 direction, float length,
               engine::RaycastHit& hit);
@@ -170,10 +175,8 @@ private:
     // awaySign × half the avoidance sensitivity.
     void SideRay(engine::PhysicsWorld& physics, engine::Vec3 origin, engine::Vec3 direction, float length, bool& side,
                  float awaySign);
-    bool IsLiveRacer(const engine::Collider& collider) const;
 
     engine::RuntimeOnly<engine::Handle<engine::Rigidbody>> body_;
-    engine::RuntimeOnly<int> ignoreCollisionLayer_;
     // The newest overtaking and reversing sequences; older ones stop at their next turn.
     engine::RuntimeOnly<uint64_t> overtakeAttempt_;
     engine::RuntimeOnly<uint64_t> reverseAttempt_;

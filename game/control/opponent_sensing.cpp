@@ -9,7 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/raycast_hit.h"
 #include "game/control/opponent_control.h"
-#include "game/race/statistics.h"
+#include "game/vehicle/drive_effects.h"
 
 namespace Velrun {
 namespace {
@@ -39,7 +39,7 @@ void OpponentControl::Sensors() {
 
     if (Cast(physics, origin, forward, forwardDistance, hit)) {
         somethingFront = true;
-        if (IsLiveRacer(*hit.collider)) StartOvertaking(hit.transform()->gameObject());
+        if (DriveEffects::IsLiveRacer(*hit.collider)) StartOvertaking(hit.transform()->gameObject());
     }
     if (Cast(physics, origin + right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
     if (Cast(physics, origin - right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
@@ -56,7 +56,7 @@ void OpponentControl::SideRay(engine::PhysicsWorld& physics, engine::Vec3 origin
     engine::RaycastHit hit;
     if (!Cast(physics, origin, direction, length, hit)) return;
     side = true;
-    if (IsLiveRacer(*hit.collider)) avoidanceSteer = awaySign * kAvoidanceShare * avoidanceSensitivity;
+    if (DriveEffects::IsLiveRacer(*hit.collider)) avoidanceSteer = awaySign * kAvoidanceShare * avoidanceSensitivity;
 }
 
 // Rays from inside one of the racer's own shapes already see out of it; one that starts
@@ -74,11 +74,6 @@ bool OpponentControl::Cast(engine::PhysicsWorld& physics, engine::Vec3 origin, e
         travelled += hit.distance + kLookThroughSelf;
     }
     return false;
-}
-
-bool OpponentControl::IsLiveRacer(const engine::Collider& collider) const {
-    if (collider.gameObject().layer() == *ignoreCollisionLayer_) return false;
-    return collider.transform().root().GetComponent<Statistics>() != nullptr;
 }
 
 }  // namespace Velrun

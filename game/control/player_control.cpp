@@ -13,6 +13,9 @@
 #include "game/control/opponent_control.h"
 #include "game/race/race_manager.h"
 #include "game/race/statistics.h"
+#include "game/standins/vehicle_physics_car.h"
+#include "game/vehicle/car_controller.h"
+#include "game/vehicle/motorbike_controller.h"
 
 namespace Velrun {
 namespace {

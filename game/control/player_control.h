@@ -23,13 +23,13 @@
 #include <string_view>
 
 #include "engine/core/behaviour.h"
-#include "game/standins/vehicle_physics_car.h"
-#include "game/vehicle/car_controller.h"
-#include "game/vehicle/motorbike_controller.h"
 
 namespace Velrun {
 
+class Car_Controller;
+class Motorbike_Controller;
 class PlayerCamera;
+class VehiclePhysicsCar;
 struct KeyboardInput;
 struct MobileInput;
 struct XboxControllerInput;

@@ -3,6 +3,7 @@
 #include "engine/content/component_registry.h"
 #include "game/control/input_manager.h"
 #include "game/control/mobile_control_manager.h"
+#include "game/control/opponent_control.h"
 #include "game/control/player_control.h"
 #include "game/control/ui_button.h"
 
@@ -14,6 +15,7 @@ void RegisterControlComponents() {
     ComponentRegistry::Register<PlayerControl>();
     ComponentRegistry::Register<UIButton>();
     ComponentRegistry::Register<MobileControlManager>();
+    ComponentRegistry::Register<OpponentControl>();
 }
 
 }  // namespace Velrun

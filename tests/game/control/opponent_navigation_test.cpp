@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "engine/math/mathf.h"
 #include "engine/math/rotation.h"
@@ -241,6 +242,22 @@ TEST(OpponentNavigation, KnockedOutOrInABrakeZoneTheTopSpeedIsTheBrakeSpeed) {
         scene.Frames(1);
         EXPECT_FLOAT_EQ(d.ai->topSpeed, 40);
         EXPECT_FLOAT_EQ(d.ai->requiredSpeed, 40);
+    }
+}
+
+TEST(OpponentNavigation, SwitchedOffItLetsGoOfTheControls) {
+    for (const Vehicle vehicle : {Vehicle::Motorbike, Vehicle::Car, Vehicle::PackageCar}) {
+        OpponentScene scene;
+        Driver d = SteadyDriver(scene, vehicle, 0);
+        d.target->transform().SetPosition({10, kRideHeight, 10});
+        scene.Frames(2);
+        d.ai->SetEnabled(false);  // the racer's race is over
+        scene.Frames(2);
+        const std::array<float, 3> held = d.bike ? std::array{d.bike->motorInput, d.bike->brakeInput, d.bike->steerInput}
+                                          : d.car ? std::array{d.car->motorInput, d.car->brakeInput, d.car->steerInput}
+                                                  : std::array{d.packageCar->throttleInput, d.packageCar->brakeInput,
+                                                               d.packageCar->steerInput};
+        EXPECT_EQ(held, (std::array<float, 3>{0, 0, 0})) << static_cast<int>(vehicle);
     }
 }
 
