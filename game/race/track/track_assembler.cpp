@@ -23,7 +23,6 @@
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_mesh.h"
 #include "engine/physics/terrain.h"
@@ -131,6 +130,7 @@ private:
 
     void BuildMeshes();
     void BuildTerrain(AssembledTrack& out);
+    void BuildGroundEdges(engine::Transform& terrain);
     void BuildRoute(AssembledTrack& out);
     void BuildTriggers(AssembledTrack& out);
     void BuildGrid(AssembledTrack& out);
@@ -264,7 +264,34 @@ void Assembler::BuildTerrain(AssembledTrack& out) {
     // splat layer under them.
     collider.SetSharedMaterial(SurfaceMaterial(t.splatLayers.front()));
     Render(go, GroundMesh(model_));
+    BuildGroundEdges(go.transform());
     out.terrain = &go;
+}
+
+// Walls round the ground, so that a racer that leaves the track far enough meets an end
+// of the world instead of falling off it (where no respawn ever finds it).
+void Assembler::BuildGroundEdges(engine::Transform& terrain) {
+    constexpr float kThickness = 2.0f;  // m
+    constexpr float kReach = 20.0f;     // m below the lowest and above the highest ground
+    const TrackTerrain& t = model_.terrain;
+    const float height = t.size.y + 2 * kReach;
+    const float midY = t.position.y + t.size.y * 0.5f;
+    const float x0 = t.position.x, x1 = x0 + t.size.x, z0 = t.position.z, z1 = z0 + t.size.z;
+    struct Wall {
+        const char* name;
+        engine::Vec3 centre, size;
+    };
+    const Wall walls[] = {
+        {"Edge West", {x0 - kThickness * 0.5f, midY, (z0 + z1) * 0.5f}, {kThickness, height, t.size.z + 2 * kThickness}},
+        {"Edge East", {x1 + kThickness * 0.5f, midY, (z0 + z1) * 0.5f}, {kThickness, height, t.size.z + 2 * kThickness}},
+        {"Edge South", {(x0 + x1) * 0.5f, midY, z0 - kThickness * 0.5f}, {t.size.x, height, kThickness}},
+        {"Edge North", {(x0 + x1) * 0.5f, midY, z1 + kThickness * 0.5f}, {t.size.x, height, kThickness}},
+    };
+    for (const Wall& w : walls) {
+        engine::GameObject& go = Child(terrain, w.name, w.centre);
+        go.SetLayer(trackLayer_);
+        go.AddComponent<engine::BoxCollider>().size = w.size;
+    }
 }
 
 // ------------------------------------------------------------------------ race markers
@@ -419,39 +446,28 @@ std::shared_ptr<engine::Mesh> StandMesh() {
 }
 
 void Assembler::BuildDecorations() {
+    struct Kind {
+        const char* name;
+        std::shared_ptr<engine::Mesh> mesh;
+        int count = 0;
+    };
+    // In the order of Decoration::Kind.
+    std::array<Kind, 3> kinds{{{"Tree", TreeMesh()}, {"Cone", ConeMesh()}, {"Stand", StandMesh()}}};
     engine::GameObject& parent = Child("Decorations");
-    const std::shared_ptr<engine::Mesh> tree = TreeMesh(), cone = ConeMesh(), stand = StandMesh();
-    int trees = 0, cones = 0, stands = 0;
     for (const Decoration& d : model_.decorations) {
-        const engine::Quat yaw = engine::Euler(0, d.yaw, 0);
-        std::string name;
-        switch (d.kind) {
-            case Decoration::Kind::Tree: name = "Tree " + std::to_string(++trees); break;
-            case Decoration::Kind::Cone: name = "Cone " + std::to_string(++cones); break;
-            case Decoration::Kind::Stand: name = "Stand " + std::to_string(++stands); break;
-        }
-        engine::GameObject& go = Child(parent.transform(), std::move(name), d.position, yaw);
+        Kind& kind = kinds[static_cast<std::size_t>(d.kind)];
+        engine::GameObject& go = Child(parent.transform(), std::string(kind.name) + " " + std::to_string(++kind.count), d.position,
+                                       engine::Euler(0, d.yaw, 0));
         go.transform().SetLocalScale({d.scale, d.scale, d.scale});
-        switch (d.kind) {
-            case Decoration::Kind::Tree: {
-                // Only the trunk stops a racer; the canopy is above the vehicles.
-                auto& trunk = go.AddComponent<engine::CapsuleCollider>();
-                trunk.radius = kTrunkWidth * 0.6f;
-                trunk.height = kTrunkHeight + kTrunkWidth;
-                trunk.center = {0, trunk.height * 0.5f, 0};
-                Render(go, tree);
-                break;
-            }
-            case Decoration::Kind::Cone:  // knocked aside in reality: no collider rather than a post
-                Render(go, cone);
-                break;
-            case Decoration::Kind::Stand: {
-                auto& box = go.AddComponent<engine::BoxCollider>();
-                box.size = kStandSize;
-                box.center = {0, kStandSize.y * 0.5f, 0};
-                Render(go, stand);
-                break;
-            }
+        Render(go, kind.mesh);
+        // Only the stands, behind the barriers, are solid. Trees and cones beyond the
+        // run-off are drawn only: a bike wedged against a trunk is thrown out by the
+        // depenetration (tens of metres up, seen) or pinned with its wheels spinning,
+        // which no stuck check notices.
+        if (d.kind == Decoration::Kind::Stand) {
+            auto& box = go.AddComponent<engine::BoxCollider>();
+            box.size = kStandSize;
+            box.center = {0, kStandSize.y * 0.5f, 0};
         }
     }
 }

@@ -5,7 +5,8 @@
 //
 //   <root>
 //     Road, Kerbs, Verge ..., Barriers   mesh collider (physic material) + mesh renderer, layer "Track"
-//     Terrain                            Terrain + TerrainCollider + ground mesh, layer "Track"
+//     Terrain                            Terrain + TerrainCollider + ground mesh, layer "Track";
+//       Edge West, East, South, North    walls round the ground: nobody falls off the world
 //     Route                              WaypointCircuit; the nodes as direct children, in order
 //     Finish Line                        trigger box tagged "FinishLine"
 //     Checkpoints                        CheckpointContainer; children: trigger box + Checkpoint
