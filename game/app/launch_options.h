@@ -9,7 +9,20 @@
 
 namespace Velrun {
 
-enum class LaunchMode { Help, ListScenes, Headless, ValidateTrack };
+// Headless steps a scene for a fixed time (--seconds without race flags); HeadlessRace
+// runs one race to its end; Bench runs the standard benchmark race.
+enum class LaunchMode { Help, ListScenes, Headless, HeadlessRace, Bench, ValidateTrack };
+
+// The race the menu would have set up; absent fields keep the race scene's values.
+struct RaceChoice {
+    std::string raceType = "Circuit";  // a RaceManager::RaceType name
+    std::string vehicle;               // template name under PlayerVehicles/; "" = the first there
+    std::optional<int> laps;           // >= 1
+    std::optional<int> opponents;      // >= 0
+    std::optional<std::string> difficulty;  // "Easy", "Meduim" or "Hard"
+    float maxSeconds = 1800;           // simulated s before the race is given up
+    bool json = false;                 // results as one JSON object instead of the table
+};
 
 struct LaunchOptions {
     LaunchMode mode = LaunchMode::Headless;
@@ -19,6 +32,7 @@ struct LaunchOptions {
     std::optional<long> seed;          // fixed random seed
     std::optional<std::filesystem::path> dataDir;  // preference store directory
     std::filesystem::path trackFile;   // the description to check, for ValidateTrack
+    RaceChoice race;                   // for HeadlessRace and Bench
 };
 
 engine::CommandLine MakeCommandLine();

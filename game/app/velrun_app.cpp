@@ -13,7 +13,9 @@
 #include "engine/math/random.h"
 #include "engine/platform/headless_runner.h"
 #include "engine/prefs/preference_path.h"
+#include "engine/render/render_asset_loaders.h"
 #include "engine/prefs/preference_store.h"
+#include "game/app/headless_race.h"
 #include "game/app/launch_options.h"
 #include "game/app/register_game_components.h"
 #include "game/race/track/track_validator.h"
@@ -34,8 +36,10 @@ void StartPreferences(const LaunchOptions& options) {
 
 bool StartContent(engine::World& world) {
     engine::RegisterEngineComponents();
-    RegisterGameComponents();
+    // The game's synthesised sounds take over the clip loader, so the engine's goes first.
     engine::RegisterAudioClipLoader();
+    engine::RegisterRenderAssetLoaders();
+    RegisterGameComponents();
     return engine::SceneManager::Initialise(world, engine::Resources::ContentRoot());
 }
 
@@ -79,6 +83,8 @@ int RunVelrun(int argc, const char* const* argv) {
     if (!StartContent(world)) return 2;
 
     if (options.mode == LaunchMode::ListScenes) return ListScenes();
+    if (options.mode == LaunchMode::HeadlessRace) return RunHeadlessRace(world, options);
+    if (options.mode == LaunchMode::Bench) return RunRaceBench(world, options);
     return RunHeadlessScene(world, options);
 }
 
