@@ -1,7 +1,7 @@
 // Sections:
 //   surfaces      physic materials and ground colours of the track surfaces
 //   objects       child objects, trigger boxes
-//   meshes        road, kerb, run-off and barrier objects
+//   meshes        road, kerb, run-off and barrier objects; drawn-only dressing
 //   terrain       heightfield, splat layers and the ground mesh
 //   race markers  route, finish line, checkpoints, zones, grid, time-trial start, cameras
 //   decorations   trees, cones and stands with their shared meshes
@@ -129,6 +129,7 @@ private:
     }
 
     void BuildMeshes();
+    void BuildDressing();
     void BuildTerrain(AssembledTrack& out);
     void BuildGroundEdges(engine::Transform& terrain);
     void BuildRoute(AssembledTrack& out);
@@ -172,6 +173,14 @@ void Assembler::BuildMeshes() {
     }
 }
 
+void Assembler::BuildDressing() {
+    for (const TrackMesh& m : model_.dressing) {
+        engine::GameObject& go = Child(m.name);
+        go.SetLayer(trackLayer_);
+        Render(go, RenderMesh(m));
+    }
+}
+
 // ----------------------------------------------------------------------------- terrain
 
 // The engine's height map is square: the model's grid is padded to the longer side by
@@ -205,6 +214,15 @@ std::shared_ptr<engine::TerrainData> TerrainDataOf(const TrackModel& model) {
     return data;
 }
 
+// A fixed value in 0..1 per grid point (integer hash): the same ground always looks the same.
+float Hash01(int c, int r) {
+    std::uint32_t h = static_cast<std::uint32_t>(c) * 73856093u ^ static_cast<std::uint32_t>(r) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
 // The ground as drawn: the model's own grid (no padding), coloured by its splat weights.
 std::shared_ptr<engine::Mesh> GroundMesh(const TrackModel& model) {
     const TrackTerrain& t = model.terrain;
@@ -229,7 +247,9 @@ std::shared_ptr<engine::Mesh> GroundMesh(const TrackModel& model) {
                 mix.g += layerColours[l].g * w;
                 mix.b += layerColours[l].b * w;
             }
-            colours[at(c, r)] = mix;
+            // A gentle, fixed mottle so that wide fields do not read as one flat colour.
+            const float mottle = 0.94f + 0.12f * Hash01(c, r);
+            colours[at(c, r)] = {mix.r * mottle, mix.g * mottle, mix.b * mottle, 1};
         }
     // Two triangles per cell, front faces up, split along the diagonal the height field's
     // collider uses, so that what is drawn is what the wheels stand on.
@@ -475,6 +495,7 @@ void Assembler::BuildDecorations() {
 AssembledTrack Assembler::Build() {
     AssembledTrack out;
     BuildMeshes();
+    BuildDressing();
     BuildTerrain(out);
     BuildRoute(out);
     BuildTriggers(out);

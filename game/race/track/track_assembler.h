@@ -5,6 +5,7 @@
 //
 //   <root>
 //     Road, Kerbs, Verge ..., Barriers   mesh collider (physic material) + mesh renderer, layer "Track"
+//     Road Markings, Start Gantry        mesh renderer only
 //     Terrain                            Terrain + TerrainCollider + ground mesh, layer "Track";
 //       Edge West, East, South, North    walls round the ground: nobody falls off the world
 //     Route                              WaypointCircuit; the nodes as direct children, in order

@@ -181,6 +181,20 @@ TEST_F(AssembledTrack, EveryMeshIsDrawnAndCollidesAsItsSurface) {
     }
 }
 
+TEST_F(AssembledTrack, DressingIsDrawnButNeverCollidedWith) {
+    const TrackModel& model = Assemble("ridgeback_pass.json");
+    ASSERT_GE(model.dressing.size(), 3u) << "road markings, barrier panels and the start gantry";
+    for (const TrackMesh& mesh : model.dressing) {
+        const engine::GameObject& go = Part(mesh.name);
+        EXPECT_EQ(go.GetComponent<engine::Collider>(), nullptr) << mesh.name;
+        const auto* filter = go.GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr) << mesh.name;
+        EXPECT_EQ(filter->sharedMesh()->triangleCount(), static_cast<int>(mesh.triangleCount())) << mesh.name;
+        ASSERT_NE(go.GetComponent<engine::MeshRenderer>(), nullptr) << mesh.name;
+        EXPECT_TRUE(go.GetComponent<engine::MeshRenderer>()->hasMaterial());
+    }
+}
+
 // Ridgeback's ground is taller than wide and climbs 38 m: the square height map must be
 // padded on the short side only, and the collider must not drift off its samples when the
 // physics engine centres the height field on its height range.
