@@ -131,6 +131,7 @@ private:
     void BuildMeshes();
     void BuildDressing();
     void BuildTerrain(AssembledTrack& out);
+    void BuildGroundTiles(engine::Transform& terrain);
     void BuildGroundEdges(engine::Transform& terrain);
     void BuildRoute(AssembledTrack& out);
     void BuildTriggers(AssembledTrack& out);
@@ -223,18 +224,24 @@ float Hash01(int c, int r) {
     return static_cast<float>(h & 0xffffu) / 65535.0f;
 }
 
-// The ground as drawn: the model's own grid (no padding), coloured by its splat weights.
-std::shared_ptr<engine::Mesh> GroundMesh(const TrackModel& model) {
+// The ground is drawn in square tiles of this many cells, so that a camera draws only the
+// tiles in its view (a 4 km circuit's ground is a few hundred thousand triangles).
+constexpr int kGroundTileCells = 48;
+
+// One tile of the ground as drawn: the model's own grid (no padding) over cells
+// [c0, c1) × [r0, r1), coloured by its splat weights.
+std::shared_ptr<engine::Mesh> GroundTile(const TrackModel& model, int c0, int r0, int c1, int r1, std::string name) {
     const TrackTerrain& t = model.terrain;
     std::vector<engine::Color> layerColours;
     for (const std::string& layer : t.splatLayers) layerColours.push_back(GroundColour(layer));
 
-    const std::size_t count = static_cast<std::size_t>(t.columns) * static_cast<std::size_t>(t.rows);
+    const int columns = c1 - c0 + 1, rows = r1 - r0 + 1;
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     std::vector<engine::Vec3> vertices(count), normals(count);
     std::vector<engine::Color> colours(count);
-    const auto at = [&](int c, int r) { return static_cast<std::size_t>(r * t.columns + c); };
-    for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < t.columns; ++c) {
+    const auto at = [&](int c, int r) { return static_cast<std::size_t>((r - r0) * columns + (c - c0)); };
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
             vertices[at(c, r)] = {static_cast<float>(c) * t.cellSize, t.Height(c, r), static_cast<float>(r) * t.cellSize};
             const float dx = t.Height(std::min(c + 1, t.columns - 1), r) - t.Height(std::max(c - 1, 0), r);
             const float dz = t.Height(c, std::min(r + 1, t.rows - 1)) - t.Height(c, std::max(r - 1, 0));
@@ -253,14 +260,14 @@ std::shared_ptr<engine::Mesh> GroundMesh(const TrackModel& model) {
         }
     // Two triangles per cell, front faces up, split along the diagonal the height field's
     // collider uses, so that what is drawn is what the wheels stand on.
-    std::vector<int> triangles(static_cast<std::size_t>(t.columns - 1) * static_cast<std::size_t>(t.rows - 1) * 6);
+    std::vector<int> triangles(static_cast<std::size_t>(columns - 1) * static_cast<std::size_t>(rows - 1) * 6);
     std::size_t k = 0;
-    for (int r = 0; r + 1 < t.rows; ++r)
-        for (int c = 0; c + 1 < t.columns; ++c) {
-            const int a = static_cast<int>(at(c, r)), b = a + 1, d = a + t.columns, e = d + 1;
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) {
+            const int a = static_cast<int>(at(c, r)), b = a + 1, d = a + columns, e = d + 1;
             for (int corner : {a, d, b, b, d, e}) triangles[k++] = corner;
         }
-    auto mesh = std::make_shared<engine::Mesh>(model.name + " Ground");
+    auto mesh = std::make_shared<engine::Mesh>(std::move(name));
     mesh->SetVertices(vertices);
     mesh->SetNormals(normals);
     mesh->SetColors(colours);
@@ -283,9 +290,22 @@ void Assembler::BuildTerrain(AssembledTrack& out) {
     // The base layer's friction for bodies sliding on the ground; the wheels read the
     // splat layer under them.
     collider.SetSharedMaterial(SurfaceMaterial(t.splatLayers.front()));
-    Render(go, GroundMesh(model_));
+    BuildGroundTiles(go.transform());
     BuildGroundEdges(go.transform());
     out.terrain = &go;
+}
+
+void Assembler::BuildGroundTiles(engine::Transform& terrain) {
+    const TrackTerrain& t = model_.terrain;
+    int tile = 0;
+    for (int r0 = 0; r0 + 1 < t.rows; r0 += kGroundTileCells)
+        for (int c0 = 0; c0 + 1 < t.columns; c0 += kGroundTileCells) {
+            const std::string name = "Ground " + std::to_string(++tile);
+            engine::GameObject& go = Child(terrain, name, terrain.position());
+            go.SetLayer(trackLayer_);
+            Render(go, GroundTile(model_, c0, r0, std::min(c0 + kGroundTileCells, t.columns - 1), std::min(r0 + kGroundTileCells, t.rows - 1),
+                                  model_.name + " " + name));
+        }
 }
 
 // Walls round the ground, so that a racer that leaves the track far enough meets an end

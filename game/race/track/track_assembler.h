@@ -6,7 +6,8 @@
 //   <root>
 //     Road, Kerbs, Verge ..., Barriers   mesh collider (physic material) + mesh renderer, layer "Track"
 //     Road Markings, Start Gantry        mesh renderer only
-//     Terrain                            Terrain + TerrainCollider + ground mesh, layer "Track";
+//     Terrain                            Terrain + TerrainCollider, layer "Track";
+//       Ground 1, 2, ...                 the drawn ground, in tiles that cameras cull one by one
 //       Edge West, East, South, North    walls round the ground: nobody falls off the world
 //     Route                              WaypointCircuit; the nodes as direct children, in order
 //     Finish Line                        trigger box tagged "FinishLine"

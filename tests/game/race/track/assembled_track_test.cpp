@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -233,6 +234,36 @@ TEST_F(AssembledTrack, TerrainAnswersTheModelsHeightsAndLayersWhereTheWheelsLook
             ++checked;
         }
     EXPECT_GT(checked, 100);
+}
+
+// The ground is drawn in tiles: together they cover every cell once, at the model's heights.
+TEST_F(AssembledTrack, GroundTilesTogetherDrawTheWholeGroundAtItsHeights) {
+    const TrackModel& model = Assemble("sunvale_ring.json");
+    const TrackTerrain& t = model.terrain;
+    ASSERT_NE(built.terrain, nullptr);
+    int triangles = 0, tiles = 0;
+    float lowX = 1e9f, lowZ = 1e9f, highX = -1e9f, highZ = -1e9f;
+    for (engine::Transform* child : built.terrain->transform().children()) {
+        const auto* filter = child->gameObject().GetComponent<engine::MeshFilter>();
+        if (filter == nullptr) continue;
+        ++tiles;
+        ASSERT_NE(child->gameObject().GetComponent<engine::MeshRenderer>(), nullptr);
+        const engine::Mesh& mesh = *filter->sharedMesh();
+        triangles += mesh.triangleCount();
+        for (const engine::Vec3& v : mesh.vertices()) {
+            const engine::Vec3 world = child->TransformPoint(v);
+            lowX = std::min(lowX, world.x), highX = std::max(highX, world.x);
+            lowZ = std::min(lowZ, world.z), highZ = std::max(highZ, world.z);
+            const int c = static_cast<int>(std::lround(v.x / t.cellSize)), r = static_cast<int>(std::lround(v.z / t.cellSize));
+            ASSERT_NEAR(world.y, t.position.y + t.Height(c, r), 1e-3f) << child->gameObject().name;
+        }
+    }
+    EXPECT_GT(tiles, 1);
+    EXPECT_EQ(triangles, 2 * (t.columns - 1) * (t.rows - 1));
+    EXPECT_NEAR(lowX, t.position.x, 1e-2f);
+    EXPECT_NEAR(lowZ, t.position.z, 1e-2f);
+    EXPECT_NEAR(highX, t.position.x + static_cast<float>(t.columns - 1) * t.cellSize, 1e-2f);
+    EXPECT_NEAR(highZ, t.position.z + static_cast<float>(t.rows - 1) * t.cellSize, 1e-2f);
 }
 
 TEST_F(AssembledTrack, WallsRoundTheGroundKeepRacersOnIt) {
