@@ -463,7 +463,9 @@ constexpr engine::Vec3 kStandSize{10.0f, 4.5f, 6.0f};
 std::shared_ptr<engine::Mesh> TreeMesh() {
     ShapeMesh m;
     m.Box({0, 0, 0}, {kTrunkWidth, kTrunkHeight, kTrunkWidth}, {0.40f, 0.28f, 0.18f, 1});
-    m.Cone({0, kTrunkHeight * 0.75f, 0}, kCrownRadius, kCrownHeight, 7, {0.16f, 0.38f, 0.18f, 1});
+    // A fir in two tiers, the upper one lighter where the sun catches it.
+    m.Cone({0, kTrunkHeight * 0.75f, 0}, kCrownRadius, kCrownHeight * 0.65f, 7, {0.14f, 0.36f, 0.17f, 1});
+    m.Cone({0, kTrunkHeight * 0.75f + kCrownHeight * 0.35f, 0}, kCrownRadius * 0.7f, kCrownHeight * 0.65f, 7, {0.20f, 0.45f, 0.20f, 1});
     return m.Finish("Tree");
 }
 
