@@ -4,7 +4,7 @@
 //   meshes        road, kerb, run-off and barrier objects; drawn-only dressing
 //   terrain       heightfield, splat layers and the ground mesh
 //   race markers  route, finish line, checkpoints, zones, grid, time-trial start, cameras
-//   decorations   trees, cones and stands with their shared meshes
+//   decorations   stands, and trees and cones batched per ground tile
 //   AssembleTrack
 
 #include "game/race/track/track_assembler.h"
@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/content/assets.h"
@@ -439,6 +441,18 @@ public:
             Face({p0, p1, apex}, {std::sin(mid), radius / height, std::cos(mid)}, colour);
         }
     }
+    // Another shape, turned by yaw degrees about the vertical, scaled and moved to position.
+    void Append(const ShapeMesh& shape, engine::Vec3 position, float yaw, float scale) {
+        const engine::Quat turn = engine::Euler(0, yaw, 0);
+        const int first = static_cast<int>(vertices_.size());
+        for (std::size_t k = 0; k < shape.vertices_.size(); ++k) {
+            vertices_.push_back(position + engine::Rotate(turn, shape.vertices_[k] * scale));
+            normals_.push_back(engine::Rotate(turn, shape.normals_[k]));
+            colours_.push_back(shape.colours_[k]);
+        }
+        for (int index : shape.triangles_) triangles_.push_back(first + index);
+    }
+    bool empty() const { return triangles_.empty(); }
     std::shared_ptr<engine::Mesh> Finish(std::string name) const {
         auto mesh = std::make_shared<engine::Mesh>(std::move(name));
         mesh->SetVertices(vertices_);
@@ -460,23 +474,23 @@ constexpr float kTrunkHeight = 2.0f, kTrunkWidth = 0.5f, kCrownRadius = 2.6f, kC
 constexpr float kConeRadius = 0.3f, kConeHeight = 0.75f;
 constexpr engine::Vec3 kStandSize{10.0f, 4.5f, 6.0f};
 
-std::shared_ptr<engine::Mesh> TreeMesh() {
+ShapeMesh TreeShape() {
     ShapeMesh m;
     m.Box({0, 0, 0}, {kTrunkWidth, kTrunkHeight, kTrunkWidth}, {0.40f, 0.28f, 0.18f, 1});
     // A fir in two tiers, the upper one lighter where the sun catches it.
     m.Cone({0, kTrunkHeight * 0.75f, 0}, kCrownRadius, kCrownHeight * 0.65f, 7, {0.14f, 0.36f, 0.17f, 1});
     m.Cone({0, kTrunkHeight * 0.75f + kCrownHeight * 0.35f, 0}, kCrownRadius * 0.7f, kCrownHeight * 0.65f, 7, {0.20f, 0.45f, 0.20f, 1});
-    return m.Finish("Tree");
+    return m;
 }
 
-std::shared_ptr<engine::Mesh> ConeMesh() {
+ShapeMesh ConeShape() {
     ShapeMesh m;
     m.Cone({0, 0, 0}, kConeRadius, kConeHeight, 8, {0.95f, 0.45f, 0.10f, 1});
-    return m.Finish("Cone");
+    return m;
 }
 
 // Three tiers of seats rising away from the road, under a roof on the back wall.
-std::shared_ptr<engine::Mesh> StandMesh() {
+ShapeMesh StandShape() {
     ShapeMesh m;
     const engine::Color seats{0.55f, 0.58f, 0.62f, 1}, roof{0.75f, 0.20f, 0.18f, 1};
     const float tier = kStandSize.z / 3;
@@ -484,33 +498,44 @@ std::shared_ptr<engine::Mesh> StandMesh() {
         m.Box({0, 0, kStandSize.z * 0.5f - tier * (static_cast<float>(k) + 0.5f)}, {kStandSize.x, 1.0f + static_cast<float>(k), tier}, seats);
     m.Box({0, kStandSize.y - 0.3f, 0}, {kStandSize.x, 0.3f, kStandSize.z}, roof);
     m.Box({0, 0, -kStandSize.z * 0.5f + 0.15f}, {kStandSize.x, kStandSize.y - 0.3f, 0.3f}, seats);
-    return m.Finish("Stand");
+    return m;
 }
 
+// Trees and cones are many (thousands on a long circuit) and drawn only: they are merged
+// into one mesh per kind and ground tile, so that a camera draws a few dozen batches
+// instead of thousands of small objects. Stands keep an object each for their collider:
+// only the stands, behind the barriers, are solid. Trees and cones beyond the run-off are
+// drawn only: a bike wedged against a trunk is thrown out by the depenetration (tens of
+// metres up, seen) or pinned with its wheels spinning, which no stuck check notices.
 void Assembler::BuildDecorations() {
-    struct Kind {
-        const char* name;
-        std::shared_ptr<engine::Mesh> mesh;
-        int count = 0;
-    };
-    // In the order of Decoration::Kind.
-    std::array<Kind, 3> kinds{{{"Tree", TreeMesh()}, {"Cone", ConeMesh()}, {"Stand", StandMesh()}}};
     engine::GameObject& parent = Child("Decorations");
+    const TrackTerrain& t = model_.terrain;
+    const float tileSize = std::max(t.cellSize, 1e-3f) * static_cast<float>(kGroundTileCells);
+    const ShapeMesh tree = TreeShape(), cone = ConeShape();
+    const std::shared_ptr<engine::Mesh> stand = StandShape().Finish("Stand");
+    // Batches by kind and tile, in a fixed order: (kind, tile row, tile column).
+    std::map<std::tuple<int, int, int>, ShapeMesh> batches;
+    int stands = 0;
     for (const Decoration& d : model_.decorations) {
-        Kind& kind = kinds[static_cast<std::size_t>(d.kind)];
-        engine::GameObject& go = Child(parent.transform(), std::string(kind.name) + " " + std::to_string(++kind.count), d.position,
-                                       engine::Euler(0, d.yaw, 0));
-        go.transform().SetLocalScale({d.scale, d.scale, d.scale});
-        Render(go, kind.mesh);
-        // Only the stands, behind the barriers, are solid. Trees and cones beyond the
-        // run-off are drawn only: a bike wedged against a trunk is thrown out by the
-        // depenetration (tens of metres up, seen) or pinned with its wheels spinning,
-        // which no stuck check notices.
         if (d.kind == Decoration::Kind::Stand) {
+            engine::GameObject& go = Child(parent.transform(), "Stand " + std::to_string(++stands), d.position, engine::Euler(0, d.yaw, 0));
+            go.transform().SetLocalScale({d.scale, d.scale, d.scale});
+            Render(go, stand);
             auto& box = go.AddComponent<engine::BoxCollider>();
             box.size = kStandSize;
             box.center = {0, kStandSize.y * 0.5f, 0};
+            continue;
         }
+        const int column = static_cast<int>(std::floor((d.position.x - t.position.x) / tileSize));
+        const int row = static_cast<int>(std::floor((d.position.z - t.position.z) / tileSize));
+        batches[{static_cast<int>(d.kind), row, column}].Append(d.kind == Decoration::Kind::Tree ? tree : cone, d.position, d.yaw, d.scale);
+    }
+    int trees = 0, cones = 0;
+    for (const auto& [key, batch] : batches) {
+        const bool isTree = std::get<0>(key) == static_cast<int>(Decoration::Kind::Tree);
+        const std::string name = (isTree ? "Trees " + std::to_string(++trees) : "Cones " + std::to_string(++cones));
+        engine::GameObject& go = Child(parent.transform(), name);
+        Render(go, batch.Finish(model_.name + " " + name));
     }
 }
 

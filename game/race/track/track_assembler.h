@@ -17,7 +17,7 @@
 //     Grid                               SpawnpointContainer; children: the slots, slot 1 first
 //     Time Trial Start
 //     Camera Positions                   trackside camera spots (unless another parent is given)
-//     Decorations                        trees, cones and stands
+//     Decorations                        stands (solid), and trees and cones merged per ground tile
 //
 // Everything lands where the model puts it in world space, whatever the root's own
 // pose (keep the root unscaled). Triggers sit on "Track" too: a racer that passes

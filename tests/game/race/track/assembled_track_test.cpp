@@ -299,17 +299,42 @@ TEST_F(AssembledTrack, CameraSpotsGoUnderTheGivenParentFacingTheRoad) {
     }
 }
 
+// Stands are objects of their own with a collider; trees and cones are drawn in batches
+// with no collider, which hold a copy of the shape at every tree and cone of the model.
 TEST_F(AssembledTrack, DecorationsStandWhereTheModelPutsThemAndOnlyTheStandsAreSolid) {
     const TrackModel& model = Assemble("harbour_loop.json");
     const engine::Transform& parent = Part("Decorations").transform();
-    ASSERT_EQ(parent.childCount(), static_cast<int>(model.decorations.size()));
-    for (std::size_t k = 0; k < model.decorations.size(); ++k) {
-        const Decoration& d = model.decorations[k];
-        const engine::GameObject& go = parent.GetChild(static_cast<int>(k))->gameObject();
-        ExpectNear(go.transform().position(), d.position, go.name);
-        EXPECT_NEAR(go.transform().lossyScale().y, d.scale, 1e-4f) << go.name;
-        EXPECT_EQ(go.GetComponent<engine::Collider>() != nullptr, d.kind == Decoration::Kind::Stand) << go.name;
-        EXPECT_NE(go.GetComponent<engine::MeshRenderer>(), nullptr) << go.name;
+    std::vector<const Decoration*> stands, drawnOnly;
+    for (const Decoration& d : model.decorations) (d.kind == Decoration::Kind::Stand ? stands : drawnOnly).push_back(&d);
+    ASSERT_FALSE(stands.empty());
+    ASSERT_FALSE(drawnOnly.empty());
+
+    std::vector<engine::Vec3> batched;
+    std::size_t stand = 0;
+    for (engine::Transform* child : parent.children()) {
+        const engine::GameObject& go = child->gameObject();
+        ASSERT_NE(go.GetComponent<engine::MeshRenderer>(), nullptr) << go.name;
+        const auto* filter = go.GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr) << go.name;
+        if (go.name.starts_with("Stand ")) {
+            ASSERT_LT(stand, stands.size());
+            const Decoration& d = *stands[stand++];
+            ExpectNear(go.transform().position(), d.position, go.name);
+            EXPECT_NEAR(go.transform().lossyScale().y, d.scale, 1e-4f) << go.name;
+            EXPECT_NE(go.GetComponent<engine::Collider>(), nullptr) << go.name;
+            continue;
+        }
+        EXPECT_TRUE(go.name.starts_with("Trees ") || go.name.starts_with("Cones ")) << go.name;
+        EXPECT_EQ(go.GetComponent<engine::Collider>(), nullptr) << go.name;
+        for (const engine::Vec3& v : filter->sharedMesh()->vertices()) batched.push_back(child->TransformPoint(v));
+    }
+    EXPECT_EQ(stand, stands.size());
+    // Every tree and cone stands on its spot: its shape's lowest corners are there.
+    for (const Decoration* d : drawnOnly) {
+        const bool found = std::any_of(batched.begin(), batched.end(), [&](engine::Vec3 v) {
+            return std::fabs(v.y - d->position.y) < 1e-3f && std::hypot(v.x - d->position.x, v.z - d->position.z) < 0.6f * d->scale;
+        });
+        EXPECT_TRUE(found) << (d->kind == Decoration::Kind::Tree ? "tree" : "cone") << " at " << d->position.x << ", " << d->position.z;
     }
 }
 
