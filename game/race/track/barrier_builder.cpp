@@ -13,6 +13,14 @@ constexpr int kMinRun = 4;      // samples each way: shorter stubs are dropped
 constexpr int kExtension = 8;   // samples a wall runs on past where it is needed
 constexpr float kFinishMargin = 60.0f;  // m of wall past the grid and beyond the line
 constexpr engine::Color kConcrete{0.72f, 0.72f, 0.70f, 1};
+constexpr engine::Color kBarrierTop{0.92f, 0.92f, 0.90f, 1};
+// The road-facing side is painted in panels of alternating colours: a drawn-only skin
+// just in front of the wall, so that the wall's collider keeps one shared vertex per
+// corner (split vertices would break the smoothing of contacts along the wall).
+constexpr engine::Color kPanelLight{0.94f, 0.94f, 0.92f, 1};
+constexpr engine::Color kPanelDark{0.16f, 0.36f, 0.78f, 1};
+constexpr int kPanelSamples = 2;         // samples (about 4 m) per panel
+constexpr float kPanelStandOff = 0.02f;  // m in front of the wall's face
 
 using Mask = std::vector<bool>;
 
@@ -74,8 +82,8 @@ void AddWall(TrackMesh& mesh, const TrackLayout& layout, const BarrierRun& run, 
         const float u = along / 4;
         first[k] = mesh.AddVertex(foot, -outward, {u, 0}, kConcrete);
         mesh.AddVertex(top, -outward, {u, 1}, kConcrete);
-        mesh.AddVertex(top, up, {u, 0}, kConcrete);
-        mesh.AddVertex(outerTop, up, {u, 0.2f}, kConcrete);
+        mesh.AddVertex(top, up, {u, 0}, kBarrierTop);
+        mesh.AddVertex(outerTop, up, {u, 0.2f}, kBarrierTop);
         mesh.AddVertex(outerTop, outward, {u, 1}, kConcrete);
         mesh.AddVertex(outerFoot, outward, {u, 0}, kConcrete);
     }
@@ -100,6 +108,23 @@ void AddWall(TrackMesh& mesh, const TrackLayout& layout, const BarrierRun& run, 
     }
 }
 
+void AddPanels(TrackMesh& panels, const TrackLayout& layout, const BarrierRun& run, int start) {
+    using namespace TrackLimits;
+    const CentreLine& line = layout.line;
+    const engine::Vec3 up{0, 1, 0};
+    for (std::size_t k = 0; k + 1 < run.line.size(); ++k) {
+        const int i = start + static_cast<int>(k);
+        const engine::Color colour = i / kPanelSamples % 2 == 0 ? kPanelLight : kPanelDark;
+        const auto corner = [&](std::size_t p, float height) {
+            const engine::Vec3 toRoad = line.sample(start + static_cast<int>(p)).flatRight * static_cast<float>(-run.side);
+            return panels.AddVertex(run.line[p] + toRoad * kPanelStandOff + up * height, toRoad, {height, 0}, colour);
+        };
+        const std::uint32_t a = corner(k, -kBarrierFooting), b = corner(k, kBarrierHeight), c = corner(k + 1, kBarrierHeight),
+                            d = corner(k + 1, -kBarrierFooting);
+        AddFacing(panels, a, b, c, d, line.sample(i).flatRight * static_cast<float>(-run.side));
+    }
+}
+
 }  // namespace
 
 void BuildBarriers(const TrackLayout& layout, TrackModel& model) {
@@ -110,6 +135,9 @@ void BuildBarriers(const TrackLayout& layout, TrackModel& model) {
     mesh.role = TrackMesh::Role::Barrier;
     mesh.physicMaterial = "Barrier";
     mesh.onRoad = false;
+    TrackMesh panels;
+    panels.name = "Barrier Panels";
+    panels.role = TrackMesh::Role::Marking;
 
     for (int side : {-1, 1}) {
         Mask need = Needed(layout, side);
@@ -141,10 +169,12 @@ void BuildBarriers(const TrackLayout& layout, TrackModel& model) {
             for (int k = 0; k < count + (ring ? 1 : 0); ++k)
                 run.line.push_back(line.sample(start + k).At(layout.OuterEdge(start + k, side)));
             AddWall(mesh, layout, run, start, ring);
+            AddPanels(panels, layout, run, start);
             model.barriers.push_back(std::move(run));
         }
     }
     if (!mesh.indices.empty()) model.meshes.push_back(std::move(mesh));
+    if (!panels.indices.empty()) model.dressing.push_back(std::move(panels));
 }
 
 }  // namespace Velrun

@@ -13,6 +13,9 @@ constexpr float kBeyondRunoff = 5.0f;  // m past the run-off edge (and so behind
 constexpr float kHeight = 4.0f;        // m above the ground
 constexpr float kLookAhead = 15.0f;    // m along the road from the camera's own point
 constexpr float kClearance = 1.5f;     // m the camera keeps from any run-off
+// m before the line for the first camera: it frames the finish under the gantry instead
+// of standing beside the gantry's pillar.
+constexpr float kFirstBeforeLine = 20.0f;
 
 }  // namespace
 
@@ -20,7 +23,7 @@ void BuildCameraSpots(const TrackLayout& layout, TrackModel& model) {
     const CentreLine& line = layout.line;
     const int count = std::max(8, static_cast<int>(std::ceil(line.length() / kSpacing)));
     for (int k = 0; k < count; ++k) {
-        const float d = line.length() * static_cast<float>(k) / static_cast<float>(count);
+        const float d = line.Wrap(line.length() * static_cast<float>(k) / static_cast<float>(count) - kFirstBeforeLine);
         const int i = line.IndexAt(d);
         const CentreSample s = line.At(d);
         const int inside = s.curvature > 0 ? 1 : -1;

@@ -19,7 +19,7 @@ constexpr float kConeSpacing = 25.0f;    // m between braking markers
 constexpr float kConeSetBack = 1.5f;     // m beyond the run-off edge
 constexpr float kConeRadius = 0.4f;
 constexpr float kTreeRadius = 3.0f;      // m of canopy kept clear of run-off
-constexpr float kTreeKeepOff = 12.0f;    // m from stands and cameras
+constexpr float kTreeKeepOff = 12.0f;    // m from stands, cameras and the start gantry
 constexpr float kEdgeInset = 10.0f;      // m from the edge of the ground
 
 float Flat(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -98,6 +98,8 @@ void PlaceTrees(const TrackLayout& layout, TrackModel& model, engine::Random& ra
     for (const Decoration& d : model.decorations)
         if (d.kind == Decoration::Kind::Stand) keepOff.push_back(d.position);
     for (const CameraSpot& c : model.cameras) keepOff.push_back(c.position);
+    for (const TrackMesh& m : model.dressing)
+        if (m.role == TrackMesh::Role::Gantry) keepOff.insert(keepOff.end(), m.positions.begin(), m.positions.end());
     for (int k = 0; k < attempts; ++k) {
         engine::Vec3 p{random.Range(t.position.x + kEdgeInset, t.position.x + t.size.x - kEdgeInset), 0,
                        random.Range(t.position.z + kEdgeInset, t.position.z + t.size.z - kEdgeInset)};

@@ -83,8 +83,7 @@ void BuildSurfaceMeshes(const TrackLayout& layout, TrackModel& model) {
         const CentreSample& a = line.sample(k);
         CentreSample b = line.sample(k + 1);
         if (k + 1 == n) b.distance = line.length();  // the last quad continues the texture instead of rewinding it
-        const bool striped = std::fabs(a.curvature) > 1 / kBendRadius;
-        const engine::Color kerb = striped && k % 2 == 0 ? kKerbRed : kKerbWhite;
+        const engine::Color kerb = k % 2 == 0 ? kKerbRed : kKerbWhite;  // one sample (2 m) per stripe
         const float ha = a.halfWidth(), hb = b.halfWidth();
         AddStripQuad(kerbs, a, b, -ha - kKerbWidth, -ha, -hb - kKerbWidth, -hb, kerb, kKerbWidth, 2 * line.step());
         AddStripQuad(kerbs, a, b, ha, ha + kKerbWidth, hb, hb + kKerbWidth, kerb, kKerbWidth, 2 * line.step());

@@ -1,10 +1,10 @@
 // Sections:
 //   surfaces      physic materials and ground colours of the track surfaces
 //   objects       child objects, trigger boxes
-//   meshes        road, kerb, run-off and barrier objects
+//   meshes        road, kerb, run-off and barrier objects; drawn-only dressing
 //   terrain       heightfield, splat layers and the ground mesh
 //   race markers  route, finish line, checkpoints, zones, grid, time-trial start, cameras
-//   decorations   trees, cones and stands with their shared meshes
+//   decorations   stands, and trees and cones batched per ground tile
 //   AssembleTrack
 
 #include "game/race/track/track_assembler.h"
@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/content/assets.h"
@@ -129,7 +131,9 @@ private:
     }
 
     void BuildMeshes();
+    void BuildDressing();
     void BuildTerrain(AssembledTrack& out);
+    void BuildGroundTiles(engine::Transform& terrain);
     void BuildGroundEdges(engine::Transform& terrain);
     void BuildRoute(AssembledTrack& out);
     void BuildTriggers(AssembledTrack& out);
@@ -172,6 +176,14 @@ void Assembler::BuildMeshes() {
     }
 }
 
+void Assembler::BuildDressing() {
+    for (const TrackMesh& m : model_.dressing) {
+        engine::GameObject& go = Child(m.name);
+        go.SetLayer(trackLayer_);
+        Render(go, RenderMesh(m));
+    }
+}
+
 // ----------------------------------------------------------------------------- terrain
 
 // The engine's height map is square: the model's grid is padded to the longer side by
@@ -205,18 +217,33 @@ std::shared_ptr<engine::TerrainData> TerrainDataOf(const TrackModel& model) {
     return data;
 }
 
-// The ground as drawn: the model's own grid (no padding), coloured by its splat weights.
-std::shared_ptr<engine::Mesh> GroundMesh(const TrackModel& model) {
+// A fixed value in 0..1 per grid point (integer hash): the same ground always looks the same.
+float Hash01(int c, int r) {
+    std::uint32_t h = static_cast<std::uint32_t>(c) * 73856093u ^ static_cast<std::uint32_t>(r) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+// The ground is drawn in square tiles of this many cells, so that a camera draws only the
+// tiles in its view (a 4 km circuit's ground is a few hundred thousand triangles).
+constexpr int kGroundTileCells = 48;
+
+// One tile of the ground as drawn: the model's own grid (no padding) over cells
+// [c0, c1) × [r0, r1), coloured by its splat weights.
+std::shared_ptr<engine::Mesh> GroundTile(const TrackModel& model, int c0, int r0, int c1, int r1, std::string name) {
     const TrackTerrain& t = model.terrain;
     std::vector<engine::Color> layerColours;
     for (const std::string& layer : t.splatLayers) layerColours.push_back(GroundColour(layer));
 
-    const std::size_t count = static_cast<std::size_t>(t.columns) * static_cast<std::size_t>(t.rows);
+    const int columns = c1 - c0 + 1, rows = r1 - r0 + 1;
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     std::vector<engine::Vec3> vertices(count), normals(count);
     std::vector<engine::Color> colours(count);
-    const auto at = [&](int c, int r) { return static_cast<std::size_t>(r * t.columns + c); };
-    for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < t.columns; ++c) {
+    const auto at = [&](int c, int r) { return static_cast<std::size_t>((r - r0) * columns + (c - c0)); };
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
             vertices[at(c, r)] = {static_cast<float>(c) * t.cellSize, t.Height(c, r), static_cast<float>(r) * t.cellSize};
             const float dx = t.Height(std::min(c + 1, t.columns - 1), r) - t.Height(std::max(c - 1, 0), r);
             const float dz = t.Height(c, std::min(r + 1, t.rows - 1)) - t.Height(c, std::max(r - 1, 0));
@@ -229,18 +256,20 @@ std::shared_ptr<engine::Mesh> GroundMesh(const TrackModel& model) {
                 mix.g += layerColours[l].g * w;
                 mix.b += layerColours[l].b * w;
             }
-            colours[at(c, r)] = mix;
+            // A gentle, fixed mottle so that wide fields do not read as one flat colour.
+            const float mottle = 0.94f + 0.12f * Hash01(c, r);
+            colours[at(c, r)] = {mix.r * mottle, mix.g * mottle, mix.b * mottle, 1};
         }
     // Two triangles per cell, front faces up, split along the diagonal the height field's
     // collider uses, so that what is drawn is what the wheels stand on.
-    std::vector<int> triangles(static_cast<std::size_t>(t.columns - 1) * static_cast<std::size_t>(t.rows - 1) * 6);
+    std::vector<int> triangles(static_cast<std::size_t>(columns - 1) * static_cast<std::size_t>(rows - 1) * 6);
     std::size_t k = 0;
-    for (int r = 0; r + 1 < t.rows; ++r)
-        for (int c = 0; c + 1 < t.columns; ++c) {
-            const int a = static_cast<int>(at(c, r)), b = a + 1, d = a + t.columns, e = d + 1;
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) {
+            const int a = static_cast<int>(at(c, r)), b = a + 1, d = a + columns, e = d + 1;
             for (int corner : {a, d, b, b, d, e}) triangles[k++] = corner;
         }
-    auto mesh = std::make_shared<engine::Mesh>(model.name + " Ground");
+    auto mesh = std::make_shared<engine::Mesh>(std::move(name));
     mesh->SetVertices(vertices);
     mesh->SetNormals(normals);
     mesh->SetColors(colours);
@@ -263,9 +292,22 @@ void Assembler::BuildTerrain(AssembledTrack& out) {
     // The base layer's friction for bodies sliding on the ground; the wheels read the
     // splat layer under them.
     collider.SetSharedMaterial(SurfaceMaterial(t.splatLayers.front()));
-    Render(go, GroundMesh(model_));
+    BuildGroundTiles(go.transform());
     BuildGroundEdges(go.transform());
     out.terrain = &go;
+}
+
+void Assembler::BuildGroundTiles(engine::Transform& terrain) {
+    const TrackTerrain& t = model_.terrain;
+    int tile = 0;
+    for (int r0 = 0; r0 + 1 < t.rows; r0 += kGroundTileCells)
+        for (int c0 = 0; c0 + 1 < t.columns; c0 += kGroundTileCells) {
+            const std::string name = "Ground " + std::to_string(++tile);
+            engine::GameObject& go = Child(terrain, name, terrain.position());
+            go.SetLayer(trackLayer_);
+            Render(go, GroundTile(model_, c0, r0, std::min(c0 + kGroundTileCells, t.columns - 1), std::min(r0 + kGroundTileCells, t.rows - 1),
+                                  model_.name + " " + name));
+        }
 }
 
 // Walls round the ground, so that a racer that leaves the track far enough meets an end
@@ -399,6 +441,18 @@ public:
             Face({p0, p1, apex}, {std::sin(mid), radius / height, std::cos(mid)}, colour);
         }
     }
+    // Another shape, turned by yaw degrees about the vertical, scaled and moved to position.
+    void Append(const ShapeMesh& shape, engine::Vec3 position, float yaw, float scale) {
+        const engine::Quat turn = engine::Euler(0, yaw, 0);
+        const int first = static_cast<int>(vertices_.size());
+        for (std::size_t k = 0; k < shape.vertices_.size(); ++k) {
+            vertices_.push_back(position + engine::Rotate(turn, shape.vertices_[k] * scale));
+            normals_.push_back(engine::Rotate(turn, shape.normals_[k]));
+            colours_.push_back(shape.colours_[k]);
+        }
+        for (int index : shape.triangles_) triangles_.push_back(first + index);
+    }
+    bool empty() const { return triangles_.empty(); }
     std::shared_ptr<engine::Mesh> Finish(std::string name) const {
         auto mesh = std::make_shared<engine::Mesh>(std::move(name));
         mesh->SetVertices(vertices_);
@@ -420,21 +474,23 @@ constexpr float kTrunkHeight = 2.0f, kTrunkWidth = 0.5f, kCrownRadius = 2.6f, kC
 constexpr float kConeRadius = 0.3f, kConeHeight = 0.75f;
 constexpr engine::Vec3 kStandSize{10.0f, 4.5f, 6.0f};
 
-std::shared_ptr<engine::Mesh> TreeMesh() {
+ShapeMesh TreeShape() {
     ShapeMesh m;
     m.Box({0, 0, 0}, {kTrunkWidth, kTrunkHeight, kTrunkWidth}, {0.40f, 0.28f, 0.18f, 1});
-    m.Cone({0, kTrunkHeight * 0.75f, 0}, kCrownRadius, kCrownHeight, 7, {0.16f, 0.38f, 0.18f, 1});
-    return m.Finish("Tree");
+    // A fir in two tiers, the upper one lighter where the sun catches it.
+    m.Cone({0, kTrunkHeight * 0.75f, 0}, kCrownRadius, kCrownHeight * 0.65f, 7, {0.14f, 0.36f, 0.17f, 1});
+    m.Cone({0, kTrunkHeight * 0.75f + kCrownHeight * 0.35f, 0}, kCrownRadius * 0.7f, kCrownHeight * 0.65f, 7, {0.20f, 0.45f, 0.20f, 1});
+    return m;
 }
 
-std::shared_ptr<engine::Mesh> ConeMesh() {
+ShapeMesh ConeShape() {
     ShapeMesh m;
     m.Cone({0, 0, 0}, kConeRadius, kConeHeight, 8, {0.95f, 0.45f, 0.10f, 1});
-    return m.Finish("Cone");
+    return m;
 }
 
 // Three tiers of seats rising away from the road, under a roof on the back wall.
-std::shared_ptr<engine::Mesh> StandMesh() {
+ShapeMesh StandShape() {
     ShapeMesh m;
     const engine::Color seats{0.55f, 0.58f, 0.62f, 1}, roof{0.75f, 0.20f, 0.18f, 1};
     const float tier = kStandSize.z / 3;
@@ -442,39 +498,51 @@ std::shared_ptr<engine::Mesh> StandMesh() {
         m.Box({0, 0, kStandSize.z * 0.5f - tier * (static_cast<float>(k) + 0.5f)}, {kStandSize.x, 1.0f + static_cast<float>(k), tier}, seats);
     m.Box({0, kStandSize.y - 0.3f, 0}, {kStandSize.x, 0.3f, kStandSize.z}, roof);
     m.Box({0, 0, -kStandSize.z * 0.5f + 0.15f}, {kStandSize.x, kStandSize.y - 0.3f, 0.3f}, seats);
-    return m.Finish("Stand");
+    return m;
 }
 
+// Trees and cones are many (thousands on a long circuit) and drawn only: they are merged
+// into one mesh per kind and ground tile, so that a camera draws a few dozen batches
+// instead of thousands of small objects. Stands keep an object each for their collider:
+// only the stands, behind the barriers, are solid. Trees and cones beyond the run-off are
+// drawn only: a bike wedged against a trunk is thrown out by the depenetration (tens of
+// metres up, seen) or pinned with its wheels spinning, which no stuck check notices.
 void Assembler::BuildDecorations() {
-    struct Kind {
-        const char* name;
-        std::shared_ptr<engine::Mesh> mesh;
-        int count = 0;
-    };
-    // In the order of Decoration::Kind.
-    std::array<Kind, 3> kinds{{{"Tree", TreeMesh()}, {"Cone", ConeMesh()}, {"Stand", StandMesh()}}};
     engine::GameObject& parent = Child("Decorations");
+    const TrackTerrain& t = model_.terrain;
+    const float tileSize = std::max(t.cellSize, 1e-3f) * static_cast<float>(kGroundTileCells);
+    const ShapeMesh tree = TreeShape(), cone = ConeShape();
+    const std::shared_ptr<engine::Mesh> stand = StandShape().Finish("Stand");
+    // Batches by kind and tile, in a fixed order: (kind, tile row, tile column).
+    std::map<std::tuple<int, int, int>, ShapeMesh> batches;
+    int stands = 0;
     for (const Decoration& d : model_.decorations) {
-        Kind& kind = kinds[static_cast<std::size_t>(d.kind)];
-        engine::GameObject& go = Child(parent.transform(), std::string(kind.name) + " " + std::to_string(++kind.count), d.position,
-                                       engine::Euler(0, d.yaw, 0));
-        go.transform().SetLocalScale({d.scale, d.scale, d.scale});
-        Render(go, kind.mesh);
-        // Only the stands, behind the barriers, are solid. Trees and cones beyond the
-        // run-off are drawn only: a bike wedged against a trunk is thrown out by the
-        // depenetration (tens of metres up, seen) or pinned with its wheels spinning,
-        // which no stuck check notices.
         if (d.kind == Decoration::Kind::Stand) {
+            engine::GameObject& go = Child(parent.transform(), "Stand " + std::to_string(++stands), d.position, engine::Euler(0, d.yaw, 0));
+            go.transform().SetLocalScale({d.scale, d.scale, d.scale});
+            Render(go, stand);
             auto& box = go.AddComponent<engine::BoxCollider>();
             box.size = kStandSize;
             box.center = {0, kStandSize.y * 0.5f, 0};
+            continue;
         }
+        const int column = static_cast<int>(std::floor((d.position.x - t.position.x) / tileSize));
+        const int row = static_cast<int>(std::floor((d.position.z - t.position.z) / tileSize));
+        batches[{static_cast<int>(d.kind), row, column}].Append(d.kind == Decoration::Kind::Tree ? tree : cone, d.position, d.yaw, d.scale);
+    }
+    int trees = 0, cones = 0;
+    for (const auto& [key, batch] : batches) {
+        const bool isTree = std::get<0>(key) == static_cast<int>(Decoration::Kind::Tree);
+        const std::string name = (isTree ? "Trees " + std::to_string(++trees) : "Cones " + std::to_string(++cones));
+        engine::GameObject& go = Child(parent.transform(), name);
+        Render(go, batch.Finish(model_.name + " " + name));
     }
 }
 
 AssembledTrack Assembler::Build() {
     AssembledTrack out;
     BuildMeshes();
+    BuildDressing();
     BuildTerrain(out);
     BuildRoute(out);
     BuildTriggers(out);

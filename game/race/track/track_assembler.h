@@ -5,7 +5,9 @@
 //
 //   <root>
 //     Road, Kerbs, Verge ..., Barriers   mesh collider (physic material) + mesh renderer, layer "Track"
-//     Terrain                            Terrain + TerrainCollider + ground mesh, layer "Track";
+//     Road Markings, Start Gantry        mesh renderer only
+//     Terrain                            Terrain + TerrainCollider, layer "Track";
+//       Ground 1, 2, ...                 the drawn ground, in tiles that cameras cull one by one
 //       Edge West, East, South, North    walls round the ground: nobody falls off the world
 //     Route                              WaypointCircuit; the nodes as direct children, in order
 //     Finish Line                        trigger box tagged "FinishLine"
@@ -15,7 +17,7 @@
 //     Grid                               SpawnpointContainer; children: the slots, slot 1 first
 //     Time Trial Start
 //     Camera Positions                   trackside camera spots (unless another parent is given)
-//     Decorations                        trees, cones and stands
+//     Decorations                        stands (solid), and trees and cones merged per ground tile
 //
 // Everything lands where the model puts it in world space, whatever the root's own
 // pose (keep the root unscaled). Triggers sit on "Track" too: a racer that passes

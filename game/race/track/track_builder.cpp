@@ -3,7 +3,9 @@
 #include "game/race/track/barrier_builder.h"
 #include "game/race/track/camera_spot_builder.h"
 #include "game/race/track/decoration_builder.h"
+#include "game/race/track/gantry_builder.h"
 #include "game/race/track/race_marker_builder.h"
+#include "game/race/track/road_marking_builder.h"
 #include "game/race/track/route_builder.h"
 #include "game/race/track/surface_mesh_builder.h"
 #include "game/race/track/terrain_builder.h"
@@ -22,12 +24,15 @@ TrackBuild BuildTrack(const TrackDescription& description) {
     model.name = description.name;
     model.lapLength = layout.line.length();
     if (!BuildRoute(layout, model, out.issues)) return out;
-    // Order matters: the ground fits under the surfaces, cameras stand on the ground, and
-    // the dressing keeps off everything placed before it.
+    // Order matters: the ground fits under the surfaces, the gantry and cameras stand on
+    // the ground, the paint marks the grid, and the decorations keep off everything
+    // placed before them.
     BuildSurfaceMeshes(layout, model);
     BuildBarriers(layout, model);
     BuildTerrain(layout, model);
+    BuildStartGantry(layout, model);
     BuildRaceMarkers(layout, model);
+    BuildRoadMarkings(layout, model);
     BuildCameraSpots(layout, model);
     BuildDecorations(layout, model);
     out.model = std::move(model);

@@ -1,7 +1,8 @@
 #pragma once
 // TrackMesh: one generated mesh of a track (road, kerbs, a run-off surface or the
-// barriers) with the physic material its collider gets. Pure data: the scene step hands
-// it to a mesh renderer and a mesh collider unchanged.
+// barriers) with the physic material its collider gets, or a drawn-only piece of
+// dressing (the road markings, the start gantry) with none. Pure data: the scene step
+// hands it to a mesh renderer (and a mesh collider) unchanged.
 
 #include <cstdint>
 #include <string>
@@ -12,11 +13,11 @@
 namespace Velrun {
 
 struct TrackMesh {
-    enum class Role { Road, Kerb, Verge, Barrier };
+    enum class Role { Road, Kerb, Verge, Barrier, Marking, Gantry };
 
-    std::string name;            // object name in the scene: "Road", "Kerbs", "Verge Grass", "Barriers"
+    std::string name;            // object name in the scene: "Road", "Kerbs", "Verge Grass", "Barriers", "Road Markings"
     Role role = Role::Road;
-    std::string physicMaterial;  // "Asphalt" on-road; "Grass" or "Dirt" off-road; "Barrier" for walls
+    std::string physicMaterial;  // "Asphalt" on-road; "Grass" or "Dirt" off-road; "Barrier" for walls; empty for dressing
     bool onRoad = false;         // the surface counts as road for wheel effects
 
     std::vector<engine::Vec3> positions;  // world, m

@@ -4,6 +4,7 @@
 // maps each record onto objects and components one to one:
 //
 //   meshes        one object each: mesh renderer + mesh collider with physicMaterial
+//   dressing      one object each: mesh renderer only (road markings, the start gantry)
 //   terrain       the terrain object (heightfield collider, splat layers)
 //   route         the WaypointCircuit object's direct children, in order (names sort in order)
 //   finishLine    trigger box tagged "FinishLine"
@@ -96,6 +97,7 @@ struct TrackModel {
     std::string name;
     float lapLength = 0;                     // m along the centre line
     std::vector<TrackMesh> meshes;           // road, kerbs, one per run-off surface, barriers
+    std::vector<TrackMesh> dressing;         // drawn, never collided with: road markings, start gantry
     TrackTerrain terrain;
     std::vector<BarrierRun> barriers;
     std::vector<RouteNode> route;            // node 0 at the finish line

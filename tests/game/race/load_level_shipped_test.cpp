@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/math/rotation.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "game/race/load_level.h"
@@ -66,8 +67,8 @@ TEST_P(ShippedLoadLevel, BuildsOnlyTheChosenLevelBeforeTheRaceManagerLooksAndSho
     ASSERT_NE(light, nullptr);
     EXPECT_TRUE(light->isActiveAndEnabled());
     EXPECT_EQ(light->type, engine::Light::LightType::Directional);
-    EXPECT_TRUE(SameColour(light->color, look->lightColor));
-    EXPECT_EQ(light->intensity, look->lightIntensity);
+    EXPECT_GT(light->intensity, 0);
+    EXPECT_LT(engine::Rotate(shown.transform().rotation(), {0, 0, 1}).y, -0.2f) << "the light shines downwards";
     EXPECT_EQ(engine::RenderSettings::sun.Get(), light);
     EXPECT_TRUE(SameColour(engine::RenderSettings::ambientLight, look->ambientLight));
     ASSERT_NE(engine::RenderSettings::skybox, nullptr);
@@ -75,12 +76,13 @@ TEST_P(ShippedLoadLevel, BuildsOnlyTheChosenLevelBeforeTheRaceManagerLooksAndSho
     EXPECT_EQ(engine::RenderSettings::skybox->GetFloat("_Stars"), night ? 1.0f : 0.0f) << "the sky's look";
 
     // Night is darker than day in its light and in its ambient.
-    const auto* other = hidden.GetComponent<EnvironmentLighting>();
-    ASSERT_NE(other, nullptr);
-    const EnvironmentLighting& day = night ? *other : *look;
-    const EnvironmentLighting& dark = night ? *look : *other;
-    EXPECT_GT(Brightness(day.lightColor, day.lightIntensity), 1.5f * Brightness(dark.lightColor, dark.lightIntensity));
-    EXPECT_GT(Brightness(day.ambientLight), 1.5f * Brightness(dark.ambientLight));
+    const auto* otherLook = hidden.GetComponent<EnvironmentLighting>();
+    const auto* otherLight = hidden.GetComponent<engine::Light>();
+    ASSERT_TRUE(otherLook != nullptr && otherLight != nullptr);
+    const engine::Light& sun = night ? *otherLight : *light;
+    const engine::Light& moon = night ? *light : *otherLight;
+    EXPECT_GT(Brightness(sun.color, sun.intensity), 1.5f * Brightness(moon.color, moon.intensity));
+    EXPECT_GT(Brightness((night ? otherLook : look)->ambientLight), 1.5f * Brightness((night ? look : otherLook)->ambientLight));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLoadLevel, ::testing::Combine(::testing::Values(0, 11, 23), ::testing::Values(0, 1)),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -181,6 +182,20 @@ TEST_F(AssembledTrack, EveryMeshIsDrawnAndCollidesAsItsSurface) {
     }
 }
 
+TEST_F(AssembledTrack, DressingIsDrawnButNeverCollidedWith) {
+    const TrackModel& model = Assemble("ridgeback_pass.json");
+    ASSERT_GE(model.dressing.size(), 3u) << "road markings, barrier panels and the start gantry";
+    for (const TrackMesh& mesh : model.dressing) {
+        const engine::GameObject& go = Part(mesh.name);
+        EXPECT_EQ(go.GetComponent<engine::Collider>(), nullptr) << mesh.name;
+        const auto* filter = go.GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr) << mesh.name;
+        EXPECT_EQ(filter->sharedMesh()->triangleCount(), static_cast<int>(mesh.triangleCount())) << mesh.name;
+        ASSERT_NE(go.GetComponent<engine::MeshRenderer>(), nullptr) << mesh.name;
+        EXPECT_TRUE(go.GetComponent<engine::MeshRenderer>()->hasMaterial());
+    }
+}
+
 // Ridgeback's ground is taller than wide and climbs 38 m: the square height map must be
 // padded on the short side only, and the collider must not drift off its samples when the
 // physics engine centres the height field on its height range.
@@ -221,6 +236,36 @@ TEST_F(AssembledTrack, TerrainAnswersTheModelsHeightsAndLayersWhereTheWheelsLook
     EXPECT_GT(checked, 100);
 }
 
+// The ground is drawn in tiles: together they cover every cell once, at the model's heights.
+TEST_F(AssembledTrack, GroundTilesTogetherDrawTheWholeGroundAtItsHeights) {
+    const TrackModel& model = Assemble("sunvale_ring.json");
+    const TrackTerrain& t = model.terrain;
+    ASSERT_NE(built.terrain, nullptr);
+    int triangles = 0, tiles = 0;
+    float lowX = 1e9f, lowZ = 1e9f, highX = -1e9f, highZ = -1e9f;
+    for (engine::Transform* child : built.terrain->transform().children()) {
+        const auto* filter = child->gameObject().GetComponent<engine::MeshFilter>();
+        if (filter == nullptr) continue;
+        ++tiles;
+        ASSERT_NE(child->gameObject().GetComponent<engine::MeshRenderer>(), nullptr);
+        const engine::Mesh& mesh = *filter->sharedMesh();
+        triangles += mesh.triangleCount();
+        for (const engine::Vec3& v : mesh.vertices()) {
+            const engine::Vec3 world = child->TransformPoint(v);
+            lowX = std::min(lowX, world.x), highX = std::max(highX, world.x);
+            lowZ = std::min(lowZ, world.z), highZ = std::max(highZ, world.z);
+            const int c = static_cast<int>(std::lround(v.x / t.cellSize)), r = static_cast<int>(std::lround(v.z / t.cellSize));
+            ASSERT_NEAR(world.y, t.position.y + t.Height(c, r), 1e-3f) << child->gameObject().name;
+        }
+    }
+    EXPECT_GT(tiles, 1);
+    EXPECT_EQ(triangles, 2 * (t.columns - 1) * (t.rows - 1));
+    EXPECT_NEAR(lowX, t.position.x, 1e-2f);
+    EXPECT_NEAR(lowZ, t.position.z, 1e-2f);
+    EXPECT_NEAR(highX, t.position.x + static_cast<float>(t.columns - 1) * t.cellSize, 1e-2f);
+    EXPECT_NEAR(highZ, t.position.z + static_cast<float>(t.rows - 1) * t.cellSize, 1e-2f);
+}
+
 TEST_F(AssembledTrack, WallsRoundTheGroundKeepRacersOnIt) {
     const TrackModel& model = Assemble("harbour_loop.json");
     const TrackTerrain& t = model.terrain;
@@ -254,17 +299,42 @@ TEST_F(AssembledTrack, CameraSpotsGoUnderTheGivenParentFacingTheRoad) {
     }
 }
 
+// Stands are objects of their own with a collider; trees and cones are drawn in batches
+// with no collider, which hold a copy of the shape at every tree and cone of the model.
 TEST_F(AssembledTrack, DecorationsStandWhereTheModelPutsThemAndOnlyTheStandsAreSolid) {
     const TrackModel& model = Assemble("harbour_loop.json");
     const engine::Transform& parent = Part("Decorations").transform();
-    ASSERT_EQ(parent.childCount(), static_cast<int>(model.decorations.size()));
-    for (std::size_t k = 0; k < model.decorations.size(); ++k) {
-        const Decoration& d = model.decorations[k];
-        const engine::GameObject& go = parent.GetChild(static_cast<int>(k))->gameObject();
-        ExpectNear(go.transform().position(), d.position, go.name);
-        EXPECT_NEAR(go.transform().lossyScale().y, d.scale, 1e-4f) << go.name;
-        EXPECT_EQ(go.GetComponent<engine::Collider>() != nullptr, d.kind == Decoration::Kind::Stand) << go.name;
-        EXPECT_NE(go.GetComponent<engine::MeshRenderer>(), nullptr) << go.name;
+    std::vector<const Decoration*> stands, drawnOnly;
+    for (const Decoration& d : model.decorations) (d.kind == Decoration::Kind::Stand ? stands : drawnOnly).push_back(&d);
+    ASSERT_FALSE(stands.empty());
+    ASSERT_FALSE(drawnOnly.empty());
+
+    std::vector<engine::Vec3> batched;
+    std::size_t stand = 0;
+    for (engine::Transform* child : parent.children()) {
+        const engine::GameObject& go = child->gameObject();
+        ASSERT_NE(go.GetComponent<engine::MeshRenderer>(), nullptr) << go.name;
+        const auto* filter = go.GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr) << go.name;
+        if (go.name.starts_with("Stand ")) {
+            ASSERT_LT(stand, stands.size());
+            const Decoration& d = *stands[stand++];
+            ExpectNear(go.transform().position(), d.position, go.name);
+            EXPECT_NEAR(go.transform().lossyScale().y, d.scale, 1e-4f) << go.name;
+            EXPECT_NE(go.GetComponent<engine::Collider>(), nullptr) << go.name;
+            continue;
+        }
+        EXPECT_TRUE(go.name.starts_with("Trees ") || go.name.starts_with("Cones ")) << go.name;
+        EXPECT_EQ(go.GetComponent<engine::Collider>(), nullptr) << go.name;
+        for (const engine::Vec3& v : filter->sharedMesh()->vertices()) batched.push_back(child->TransformPoint(v));
+    }
+    EXPECT_EQ(stand, stands.size());
+    // Every tree and cone stands on its spot: its shape's lowest corners are there.
+    for (const Decoration* d : drawnOnly) {
+        const bool found = std::any_of(batched.begin(), batched.end(), [&](engine::Vec3 v) {
+            return std::fabs(v.y - d->position.y) < 1e-3f && std::hypot(v.x - d->position.x, v.z - d->position.z) < 0.6f * d->scale;
+        });
+        EXPECT_TRUE(found) << (d->kind == Decoration::Kind::Tree ? "tree" : "cone") << " at " << d->position.x << ", " << d->position.z;
     }
 }
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "game/race/race_manager.h"
 #include "game/race/statistics.h"
 #include "game/race/time_trial_config.h"
+#include "game/race/track/track_limits.h"
 #include "tests/game/race/track/shipped_scene.h"
 
 namespace Velrun::test {
@@ -49,6 +52,24 @@ TEST(ShippedSceneFiles, AreTheBuildListsSceneFilesWithTheLadderSceneAtIndexTwo) 
     EXPECT_EQ(buildList[2], "Race");
     for (const std::string& scene : kSceneFiles)
         EXPECT_NE(std::find(buildList.begin(), buildList.end(), scene), buildList.end()) << scene << " is not in the build list";
+}
+
+// The race manager reads the names line by line, empty lines included, and gives each AI
+// racer a different one: every line must be a name, and a full grid must not run out.
+TEST(ShippedRacerNames, HoldEnoughDistinctNamesOneALine) {
+    const std::optional<std::string> text = engine::Resources::LoadText("RacerNames");
+    ASSERT_TRUE(text.has_value());
+    std::istringstream lines(*text);
+    std::set<std::string> names;
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++count;
+        EXPECT_FALSE(line.empty() || line.find_first_not_of(" \t\r") == std::string::npos) << "line " << count << " is empty";
+        EXPECT_EQ(line, line.substr(0, line.find_last_not_of(" \t\r") + 1)) << "line " << count << " ends in spaces";
+        EXPECT_TRUE(names.insert(line).second) << "'" << line << "' appears twice";
+    }
+    EXPECT_GE(count, 30);
+    EXPECT_GE(count, TrackLimits::kMaxGridSlots - 1) << "a full grid's AI racers";
 }
 
 class ShippedSceneFile : public ::testing::TestWithParam<std::string> {};
