@@ -1,5 +1,7 @@
 #include "game/race/progress_tracker.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -19,6 +21,10 @@ namespace {
 constexpr float kProgressLead = 5;
 // Share of the gap to the racer that the progress distance closes per frame.
 constexpr float kProgressCatchUp = 0.5f;
+// A racer still racing stays below the finished racers' 100 %, even when its distance
+// says more than the whole race (a lap that did not count, because a route node was
+// missed, has to be driven again): otherwise it would rank above racers that finished.
+constexpr float kMostWhileRacing = 99.99f;
 
 }  // namespace
 
@@ -101,7 +107,7 @@ void ProgressTracker::Update() {
         const float raceLength = route->Length * static_cast<float>(race->totalLaps);
         if (raceLength > 0) {
             const float percent = progressDistance / raceLength * 100;
-            raceCompletion = engine::Mathf::RoundHalfEven(percent * 100) / 100;
+            raceCompletion = std::min(engine::Mathf::RoundHalfEven(percent * 100) / 100, kMostWhileRacing);
         }
     }
 }

@@ -35,7 +35,9 @@ TEST(ProgressTracker, CompletionIsTheShareOfAllLapsWithTwoDecimals) {
         int laps;
         float completion;  // percent
     };
-    const Case cases[] = {{600, 3, 50}, {100, 3, 8.33f}, {1200, 3, 100}, {250, 1, 62.5f}, {-10, 3, -0.83f}};
+    // A racer still racing stays below the 100 % of those that finished, even with more
+    // than the whole race behind it (a lap that did not count).
+    const Case cases[] = {{600, 3, 50}, {100, 3, 8.33f}, {1200, 3, 99.99f}, {1500, 3, 99.99f}, {250, 1, 62.5f}, {-10, 3, -0.83f}};
     for (const Case& c : cases) {
         RaceScene scene([&](RaceManager& race) { race.totalLaps = c.laps; });
         // Parked 2 m behind its progress point, where the distance holds still.
