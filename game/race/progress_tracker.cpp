@@ -25,6 +25,8 @@ constexpr float kProgressCatchUp = 0.5f;
 // says more than the whole race (a lap that did not count, because a route node was
 // missed, has to be driven again): otherwise it would rank above racers that finished.
 constexpr float kMostWhileRacing = 99.99f;
+// The most the progress distance moves in one frame without statistics to say, m.
+constexpr float kMostProgressPerFrame = 10;
 
 }  // namespace
 
@@ -93,8 +95,15 @@ void ProgressTracker::Update() {
     progressPoint = route->GetRoutePoint(progressDistance);
     const engine::Vec3 delta = progressPoint.position - position;
     const float lead = engine::Dot(delta, progressPoint.direction);
-    if (lead < 0) progressDistance += engine::Magnitude(delta) * kProgressCatchUp;
-    if (lead > kProgressLead) progressDistance -= engine::Magnitude(delta) * kProgressCatchUp;
+    // A racer far off the route (cutting across a bend, tens of metres from it) would
+    // move its progress, and the look-ahead point with it, by half that gap in one frame:
+    // past a route node without coming near it, so that the lap could never count. Moved
+    // at most the node's register distance per frame, the point sweeps over every node.
+    const Statistics* registering = _statistics.Get();
+    const float most = registering != nullptr ? registering->registerDistance : kMostProgressPerFrame;
+    const float step = std::min(engine::Magnitude(delta) * kProgressCatchUp, most);
+    if (lead < 0) progressDistance += step;
+    if (lead > kProgressLead) progressDistance -= step;
 
     lastPosition = position;
 

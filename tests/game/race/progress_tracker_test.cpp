@@ -18,7 +18,9 @@ TEST(ProgressTracker, ProgressDistanceFollowsTheRacerOnlyOutsideItsFiveMetreLead
         float racerAhead;  // m the racer stands ahead (+) or behind (-) its progress point
         float change;      // expected change of progressDistance after one frame, m
     };
-    const Case cases[] = {{-3, 0}, {-10, -5}, {2, 1}, {0, 0}, {-4.5f, 0}};
+    // Far from it, the distance moves at most the register distance (10 m) a frame, so
+    // that the look-ahead point cannot jump over a route node.
+    const Case cases[] = {{-3, 0}, {-10, -5}, {2, 1}, {0, 0}, {-4.5f, 0}, {-30, -10}, {40, 10}};
     for (const Case& c : cases) {
         RaceScene scene;
         Statistics& racer = scene.AddRacer("Racer", kStraight);
