@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/physics/internal/indexed_dynamics_world.h"
+
 namespace engine::physics_internal {
 
 ColliderRecord* ResolveCollider(const btCollisionObject* object, int childIndex) {
@@ -120,6 +122,9 @@ public:
     bool process(const btBroadphaseProxy* proxy) override {
         if (result_.m_closestHitFraction == btScalar(0)) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        // Tested through the index already.
+        if (const ObjectInfo* info = InfoOf(object); info != nullptr && info->collider != nullptr && info->collider->inStaticIndex)
+            return true;
         if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
@@ -224,7 +229,9 @@ private:
     btCollisionWorld::RayResultCallback& result_;
 };
 
+// The static meshes first: a near hit there lets the rest stop early.
 void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) {
+    if (const auto* indexed = dynamic_cast<const IndexedDynamicsWorld*>(&world)) indexed->staticMeshes.Raycast(from, to, result);
     WorldRay ray(from, to, result);
     world.getBroadphase()->rayTest(from, to, ray);
 }

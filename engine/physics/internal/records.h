@@ -62,6 +62,7 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionObject> object;  // own object (static colliders, triggers)
     ObjectInfo info;                            // the own object's user data
     const std::array<uint32_t, 32>* matrix = nullptr;  // the world's collision matrix
+    bool inStaticIndex = false;  // its triangles are in the world's StaticMeshIndex: rays test them there
 };
 
 struct BodyRecord {
