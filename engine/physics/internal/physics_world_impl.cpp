@@ -365,6 +365,7 @@ void PhysicsWorldImpl::Attach(ColliderRecord& rec, BodyRecord* owner) {
     object->setCollisionFlags(flags);
     rec.info = ObjectInfo{owner, &rec, 1u << rec.layer, rec.trigger};
     object->setUserPointer(&rec.info);
+    object->setUserIndex(rec.trigger ? kRayTrigger : kRaySolid);
     rec.object = std::move(object);
     if (owner != nullptr) {
         owner->triggers.push_back(&rec);

@@ -122,9 +122,7 @@ public:
     bool process(const btBroadphaseProxy* proxy) override {
         if (result_.m_closestHitFraction == btScalar(0)) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        // Tested through the index already.
-        if (const ObjectInfo* info = InfoOf(object); info != nullptr && info->collider != nullptr && info->collider->inStaticIndex)
-            return true;
+        if (object->getUserIndex() == kRayIndexed) return true;  // tested through the index already
         if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
@@ -229,18 +227,41 @@ private:
     btCollisionWorld::RayResultCallback& result_;
 };
 
+// Up to this many objects a ray checks the bounds of each in turn instead of walking the
+// broadphase tree. A track's meshes, terrain and edge walls each span the whole map, so
+// every node of the tree above them does too and a ray visits nearly the whole tree; a
+// scan can pass over the objects it has no business with (the indexed meshes, and the
+// triggers unless asked for) before touching their bounds.
+constexpr int kMostObjectsToScan = 256;
+
 // The static meshes first: a near hit there lets the rest stop early.
-void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) {
+void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
+          btCollisionWorld::RayResultCallback& result) {
     if (const auto* indexed = dynamic_cast<const IndexedDynamicsWorld*>(&world)) indexed->staticMeshes.Raycast(from, to, result);
     WorldRay ray(from, to, result);
-    world.getBroadphase()->rayTest(from, to, ray);
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    if (objects.size() > kMostObjectsToScan) {
+        world.getBroadphase()->rayTest(from, to, ray);
+        return;
+    }
+    for (int k = 0; k < objects.size(); ++k) {
+        const btCollisionObject* object = objects[k];
+        const int role = object->getUserIndex();
+        if (role == kRayIndexed || (role == kRayTrigger && !hitTriggers)) continue;
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (proxy == nullptr) continue;
+        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+        btScalar enter = 0;
+        if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
+        if (!ray.process(proxy)) return;
+    }
 }
 
 }  // namespace
 
 bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
     ClosestRay ray(from, to, filter);
-    Cast(world, from, to, ray);
+    Cast(world, from, to, filter.hitTriggers, ray);
     if (!ray.hasHit()) return false;
     hit = ray.best;
     return true;
@@ -250,7 +271,7 @@ void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3&
                 std::vector<RayHit>& out) {
     const std::size_t first = out.size();
     AllRays ray(from, to, filter, out);
-    Cast(world, from, to, ray);
+    Cast(world, from, to, filter.hitTriggers, ray);
     // Ties (two colliders at one distance) keep the order of their creation serials.
     std::stable_sort(out.begin() + static_cast<long>(first), out.end(), [](const RayHit& a, const RayHit& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;

@@ -26,6 +26,10 @@ struct BodyRecord;
 struct ColliderRecord;
 struct WheelRecord;
 
+// How ray casts treat a back-end collision object; kept in the object's user index so that
+// a ray can pass over it without looking further. Bodies keep the back end's -1 (solid).
+enum RayRole : int { kRaySolid = 0, kRayTrigger = 1, kRayIndexed = 2 };
+
 // What a back-end collision object stands for; it is the object's user pointer.
 struct ObjectInfo {
     BodyRecord* owner = nullptr;         // the body it moves with; null = static
@@ -62,7 +66,6 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionObject> object;  // own object (static colliders, triggers)
     ObjectInfo info;                            // the own object's user data
     const std::array<uint32_t, 32>* matrix = nullptr;  // the world's collision matrix
-    bool inStaticIndex = false;  // its triangles are in the world's StaticMeshIndex: rays test them there
 };
 
 struct BodyRecord {

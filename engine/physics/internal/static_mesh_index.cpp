@@ -49,9 +49,10 @@ void StaticMeshIndex::Update(const std::vector<std::unique_ptr<ColliderRecord>>&
                wanted[k].shape == parts_[k].shape && wanted[k].pose == parts_[k].pose;
     if (same) return;
 
-    for (const auto& rec : records) rec->inStaticIndex = false;
+    for (const auto& rec : records)
+        if (rec->object) rec->object->setUserIndex(rec->trigger ? kRayTrigger : kRaySolid);
     parts_ = std::move(wanted);
-    for (Part& p : parts_) p.record->inStaticIndex = true;
+    for (Part& p : parts_) p.record->object->setUserIndex(kRayIndexed);
     Rebuild();
 }
 

@@ -21,7 +21,7 @@ namespace engine::physics_internal {
 class StaticMeshIndex {
 public:
     // Takes in the static mesh colliders among records, rebuilding when they changed.
-    // Marks each indexed record (ColliderRecord::inStaticIndex).
+    // Gives each indexed collider's object the ray role kRayIndexed (the others theirs).
     void Update(const std::vector<std::unique_ptr<ColliderRecord>>& records);
     bool empty() const { return parts_.empty(); }
 
