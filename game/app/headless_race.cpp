@@ -195,12 +195,20 @@ private:
         }
     }
 
-    // The player's vehicle is driven by the AI for the whole race; a race type that hands
-    // it back to the player (the time trial's start) gets it taken over again.
+    // The player's vehicle is driven by the AI for the whole race, at the opponents'
+    // difficulty; a race type that hands it back to the player (the time trial's start)
+    // gets it taken over again.
     static void KeepAIDriving(Statistics& player) {
-        if (player.finishedRace && !RaceManager::instance->continueAfterFinish) return;  // stopped on purpose
+        const RaceManager& race = *RaceManager::instance;
+        if (player.finishedRace && !race.continueAfterFinish) return;  // stopped on purpose
         const OpponentControl* ai = player.GetComponent<OpponentControl>();
-        if (ai == nullptr || !ai->enabled()) player.AIMode();
+        if (ai != nullptr && ai->enabled()) return;
+        const bool added = ai == nullptr;
+        player.AIMode();
+        // A driver added now applies its difficulty on its first frame.
+        if (OpponentControl* driver = player.GetComponent<OpponentControl>();
+            added && driver != nullptr && race.aiDifficulty != OpponentControl::AiDifficulty::Custom)
+            driver->difficulty = race.aiDifficulty;
     }
 
     void CountRespawn(TrackedRacer& r, const Statistics& s) const {

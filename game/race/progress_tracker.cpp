@@ -1,5 +1,7 @@
 #include "game/race/progress_tracker.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -19,6 +21,12 @@ namespace {
 constexpr float kProgressLead = 5;
 // Share of the gap to the racer that the progress distance closes per frame.
 constexpr float kProgressCatchUp = 0.5f;
+// A racer still racing stays below the finished racers' 100 %, even when its distance
+// says more than the whole race (a lap that did not count, because a route node was
+// missed, has to be driven again): otherwise it would rank above racers that finished.
+constexpr float kMostWhileRacing = 99.99f;
+// The most the progress distance moves in one frame without statistics to say, m.
+constexpr float kMostProgressPerFrame = 10;
 
 }  // namespace
 
@@ -87,8 +95,15 @@ void ProgressTracker::Update() {
     progressPoint = route->GetRoutePoint(progressDistance);
     const engine::Vec3 delta = progressPoint.position - position;
     const float lead = engine::Dot(delta, progressPoint.direction);
-    if (lead < 0) progressDistance += engine::Magnitude(delta) * kProgressCatchUp;
-    if (lead > kProgressLead) progressDistance -= engine::Magnitude(delta) * kProgressCatchUp;
+    // A racer far off the route (cutting across a bend, tens of metres from it) would
+    // move its progress, and the look-ahead point with it, by half that gap in one frame:
+    // past a route node without coming near it, so that the lap could never count. Moved
+    // at most the node's register distance per frame, the point sweeps over every node.
+    const Statistics* registering = _statistics.Get();
+    const float most = registering != nullptr ? registering->registerDistance : kMostProgressPerFrame;
+    const float step = std::min(engine::Magnitude(delta) * kProgressCatchUp, most);
+    if (lead < 0) progressDistance += step;
+    if (lead > kProgressLead) progressDistance -= step;
 
     lastPosition = position;
 
@@ -101,7 +116,7 @@ void ProgressTracker::Update() {
         const float raceLength = route->Length * static_cast<float>(race->totalLaps);
         if (raceLength > 0) {
             const float percent = progressDistance / raceLength * 100;
-            raceCompletion = engine::Mathf::RoundHalfEven(percent * 100) / 100;
+            raceCompletion = std::min(engine::Mathf::RoundHalfEven(percent * 100) / 100, kMostWhileRacing);
         }
     }
 }

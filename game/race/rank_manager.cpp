@@ -32,11 +32,11 @@ void SortLeaderFirst(std::span<Ranker> entries, bool bySpeedRecord) {
     std::reverse(entries.begin(), entries.end());
 }
 
-void Fill(Ranker& entry, const ProgressTracker& tracker) {
+// place: the racer's finishing position (1 = first) once it has finished, else its rank.
+void Fill(Ranker& entry, const ProgressTracker& tracker, int place) {
     entry.racer = &tracker.gameObject();
     const Statistics* stats = tracker._statistics.Get();
-    const int rank = stats != nullptr ? stats->rank : 0;
-    entry.raceCompletion = tracker.raceCompletion - static_cast<float>(rank) / kRankTieBreak;
+    entry.raceCompletion = tracker.raceCompletion - static_cast<float>(place) / kRankTieBreak;
     entry.speedRecord = stats != nullptr ? stats->speedRecord : 0;
 }
 
@@ -84,15 +84,39 @@ void RankManager::RefreshRacerCount() {
     currentRacers = static_cast<int>(racerStats.size());
 }
 
+// Racers that finished since the last frame join the finishing order; those finishing
+// in the same frame in last frame's ranking order.
+void RankManager::NoteFinishes() {
+    auto& finished = *finished_;
+    const std::size_t active = std::min(static_cast<std::size_t>(currentRacers), racerRanks.size());
+    for (std::size_t k = 0; k < active; ++k) {
+        engine::GameObject* racer = racerRanks[k].racer.Get();
+        ProgressTracker* tracker = racer != nullptr ? racer->GetComponent<ProgressTracker>() : nullptr;
+        const Statistics* stats = tracker != nullptr ? tracker->_statistics.Get() : nullptr;
+        if (stats == nullptr || !stats->finishedRace || stats->knockedOut) continue;
+        const engine::Handle<ProgressTracker> handle(tracker);
+        if (std::find(finished.begin(), finished.end(), handle) == finished.end()) finished.push_back(handle);
+    }
+}
+
 void RankManager::Update() {
+    NoteFinishes();
+    const auto& finished = *finished_;
+    const auto placeOf = [&](const ProgressTracker& tracker) {
+        const auto at = std::find_if(finished.begin(), finished.end(),
+                                     [&](const engine::Handle<ProgressTracker>& h) { return h.Get() == &tracker; });
+        if (at != finished.end()) return static_cast<int>(at - finished.begin()) + 1;
+        const Statistics* stats = tracker._statistics.Get();
+        return stats != nullptr ? stats->rank : 0;
+    };
     const std::size_t active = std::min(static_cast<std::size_t>(currentRacers), racerRanks.size());
     for (std::size_t k = 0; k < active && k < racerStats.size(); ++k)
-        if (const ProgressTracker* tracker = racerStats[k].Get()) Fill(racerRanks[k], *tracker);
+        if (const ProgressTracker* tracker = racerStats[k].Get()) Fill(racerRanks[k], *tracker, placeOf(*tracker));
 
     const auto& out = *knockedOut_;
     std::size_t end = active;
     for (std::size_t j = 0; j < out.size() && end < racerRanks.size(); ++j)
-        if (const ProgressTracker* tracker = out[j].Get()) Fill(racerRanks[end++], *tracker);
+        if (const ProgressTracker* tracker = out[j].Get()) Fill(racerRanks[end++], *tracker, placeOf(*tracker));
 
     const bool bySpeedRecord = SpeedTrapRace();
     const std::span<Ranker> entries(racerRanks);

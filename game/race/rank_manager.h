@@ -6,7 +6,8 @@
 //
 // racerRanks holds the racers still in the race first (entries 0 .. currentRacers - 1),
 // then the knocked-out ones, each group sorted on its own, so a knocked-out racer never
-// takes a place among those still racing.
+// takes a place among those still racing. Finished racers keep the order in which they
+// finished.
 
 #include <vector>
 
@@ -45,6 +46,12 @@ private:
     // Trackers of knocked-out racers, in knockout order; they fill the entries after
     // currentRacers. Kept here so that the per-frame pass allocates nothing.
     engine::RuntimeOnly<std::vector<engine::Handle<ProgressTracker>>> knockedOut_;
+    // Trackers of finished racers, in finishing order. Their equal completions (100) are
+    // told apart by it, not by the rank last written, which can be half a second old:
+    // two racers crossing the line within that time would otherwise swap places.
+    engine::RuntimeOnly<std::vector<engine::Handle<ProgressTracker>>> finished_;
+
+    void NoteFinishes();
 };
 
 }  // namespace Velrun

@@ -112,7 +112,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : scene_(scene) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
+    dynamics_ = std::make_unique<IndexedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
     dynamics_->setGravity(btVector3(0, -kGravity, 0));
     // Static objects only change when moved, and then their bounds are updated by hand.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -330,6 +330,7 @@ void PhysicsWorldImpl::Sync() {
         if (body->shapeChanged) RefreshBody(*body);
         if (!body->inWorld) AddBodyToWorld(*body);
     }
+    dynamics_->staticMeshes.Update(colliders_);
 }
 
 void PhysicsWorldImpl::Attach(ColliderRecord& rec, BodyRecord* owner) {
@@ -364,6 +365,7 @@ void PhysicsWorldImpl::Attach(ColliderRecord& rec, BodyRecord* owner) {
     object->setCollisionFlags(flags);
     rec.info = ObjectInfo{owner, &rec, 1u << rec.layer, rec.trigger};
     object->setUserPointer(&rec.info);
+    object->setUserIndex(rec.trigger ? kRayTrigger : kRaySolid);
     rec.object = std::move(object);
     if (owner != nullptr) {
         owner->triggers.push_back(&rec);
@@ -594,6 +596,7 @@ void PhysicsWorldImpl::SyncPoses() {
             rec->localPose = Relative(t, ct);
         }
     }
+    bool staticMoved = false;
     for (auto& rec : colliders_) {
         if (rec->owner != nullptr || !rec->object) continue;
         const Transform& t = rec->collider->transform();
@@ -602,7 +605,9 @@ void PhysicsWorldImpl::SyncPoses() {
         const btTransform pose = rec->built.worldAligned ? Translation(t.position()) : PoseOf(t);
         rec->object->setWorldTransform(pose * rec->built.offset);
         dynamics_->updateSingleAabb(rec->object.get());
+        staticMoved = true;
     }
+    if (staticMoved) dynamics_->staticMeshes.Update(colliders_);
 }
 
 void PhysicsWorldImpl::ApplyMoves(float dt) {

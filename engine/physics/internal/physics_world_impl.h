@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/project_settings.h"
+#include "engine/physics/internal/indexed_dynamics_world.h"
 #include "engine/physics/internal/contact_tracker.h"
 #include "engine/physics/internal/records.h"
 #include "engine/physics/internal/wheel_solver.h"
@@ -102,7 +103,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<IndexedDynamicsWorld> dynamics_;
     std::unique_ptr<CollisionFilter> filter_;
 
     std::array<uint32_t, ProjectSettings::kLayerCount> matrix_{};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/physics/internal/indexed_dynamics_world.h"
+
 namespace engine::physics_internal {
 
 ColliderRecord* ResolveCollider(const btCollisionObject* object, int childIndex) {
@@ -95,21 +97,181 @@ private:
     std::vector<RayHit>& out_;
 };
 
+// The ray against every object whose bounds it crosses, as the back end's own ray test
+// does, except that boxes and spheres, and bodies built only of them, are tested in
+// closed form. The back end's general convex cast costs about a microsecond a shape, and
+// racers' sensor rays meet several such shapes each (their own body, which they start
+// inside, among them).
+class WorldRay final : public btBroadphaseRayCallback {
+public:
+    WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+        : from_(from), to_(to), result_(result) {
+        fromTrans_.setIdentity();
+        fromTrans_.setOrigin(from);
+        toTrans_.setIdentity();
+        toTrans_.setOrigin(to);
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int k = 0; k < 3; ++k) {
+            m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+            m_signs[k] = m_rayDirectionInverse[k] < 0 ? 1u : 0u;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result_.m_closestHitFraction == btScalar(0)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == kRayIndexed) return true;  // tested through the index already
+        if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (AllSimple(shape))
+            TestSimple(object, shape, pose, -1);
+        else
+            btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, pose, result_);
+        return true;
+    }
+
+private:
+    static bool IsSimple(const btCollisionShape* shape) {
+        const int type = shape->getShapeType();
+        return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
+    }
+
+    static bool AllSimple(const btCollisionShape* shape) {
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return IsSimple(shape);
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int k = 0; k < compound->getNumChildShapes(); ++k)
+            if (!IsSimple(compound->getChildShape(k))) return false;
+        return true;
+    }
+
+    void TestSimple(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose, int child) {
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int k = 0; k < compound->getNumChildShapes(); ++k)
+                TestSimple(object, compound->getChildShape(k), pose * compound->getChildTransform(k), k);
+            return;
+        }
+        btScalar fraction = 0;
+        btVector3 normal;
+        const bool hit = shape->getShapeType() == BOX_SHAPE_PROXYTYPE
+                             ? RayBox(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), pose, fraction, normal)
+                             : RaySphere(static_cast<const btSphereShape*>(shape)->getRadius(), pose.getOrigin(), fraction, normal);
+        if (!hit || fraction >= result_.m_closestHitFraction) return;
+        // Children of a body are told apart the way the back end does: part -1, index = child.
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult result(object, child >= 0 ? &info : nullptr, normal, fraction);
+        result_.addSingleResult(result, true);
+    }
+
+    // Entry into the box (half extents, at pose) along from → to; a ray that starts inside
+    // sees out of it and hits nothing.
+    bool RayBox(const btVector3& half, const btTransform& pose, btScalar& fraction, btVector3& normal) const {
+        const btTransform inverse = pose.inverse();
+        const btVector3 o = inverse * from_;
+        const btVector3 d = inverse.getBasis() * (to_ - from_);
+        btScalar enter = -BT_LARGE_FLOAT;
+        btScalar leave = BT_LARGE_FLOAT;
+        int axis = -1;
+        btScalar side = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (btFabs(d[k]) < SIMD_EPSILON) {
+                if (btFabs(o[k]) > half[k]) return false;
+                continue;
+            }
+            btScalar t1 = (-half[k] - o[k]) / d[k];
+            btScalar t2 = (half[k] - o[k]) / d[k];
+            btScalar s = -1;  // the face the ray enters through: -half
+            if (t1 > t2) {
+                std::swap(t1, t2);
+                s = 1;
+            }
+            if (t1 > enter) {
+                enter = t1;
+                axis = k;
+                side = s;
+            }
+            leave = std::min(leave, t2);
+            if (enter > leave) return false;
+        }
+        if (axis < 0 || enter <= 0 || enter > 1) return false;
+        btVector3 local(0, 0, 0);
+        local[axis] = side;
+        fraction = enter;
+        normal = pose.getBasis() * local;
+        return true;
+    }
+
+    bool RaySphere(btScalar radius, const btVector3& centre, btScalar& fraction, btVector3& normal) const {
+        const btVector3 d = to_ - from_;
+        const btVector3 m = from_ - centre;
+        const btScalar a = d.dot(d);
+        const btScalar b = m.dot(d);
+        const btScalar c = m.dot(m) - radius * radius;
+        if (c <= 0 || a <= 0) return false;  // starts inside (or no ray)
+        const btScalar disc = b * b - a * c;
+        if (disc < 0 || b >= 0) return false;
+        const btScalar t = (-b - btSqrt(disc)) / a;
+        if (t > 1) return false;
+        fraction = t;
+        normal = (m + d * t).normalized();
+        return true;
+    }
+
+    btVector3 from_;
+    btVector3 to_;
+    btTransform fromTrans_;
+    btTransform toTrans_;
+    btCollisionWorld::RayResultCallback& result_;
+};
+
+// Up to this many objects a ray checks the bounds of each in turn instead of walking the
+// broadphase tree. A track's meshes, terrain and edge walls each span the whole map, so
+// every node of the tree above them does too and a ray visits nearly the whole tree; a
+// scan can pass over the objects it has no business with (the indexed meshes, and the
+// triggers unless asked for) before touching their bounds.
+constexpr int kMostObjectsToScan = 256;
+
+// The static meshes first: a near hit there lets the rest stop early.
+void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
+          btCollisionWorld::RayResultCallback& result) {
+    if (const auto* indexed = dynamic_cast<const IndexedDynamicsWorld*>(&world)) indexed->staticMeshes.Raycast(from, to, result);
+    WorldRay ray(from, to, result);
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    if (objects.size() > kMostObjectsToScan) {
+        world.getBroadphase()->rayTest(from, to, ray);
+        return;
+    }
+    for (int k = 0; k < objects.size(); ++k) {
+        const btCollisionObject* object = objects[k];
+        const int role = object->getUserIndex();
+        if (role == kRayIndexed || (role == kRayTrigger && !hitTriggers)) continue;
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (proxy == nullptr) continue;
+        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+        btScalar enter = 0;
+        if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
+        if (!ray.process(proxy)) return;
+    }
+}
+
 }  // namespace
 
-bool CastRay(const btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
+bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
     ClosestRay ray(from, to, filter);
-    world.rayTest(from, to, ray);
+    Cast(world, from, to, filter.hitTriggers, ray);
     if (!ray.hasHit()) return false;
     hit = ray.best;
     return true;
 }
 
-void CastRayAll(const btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
                 std::vector<RayHit>& out) {
     const std::size_t first = out.size();
     AllRays ray(from, to, filter, out);
-    world.rayTest(from, to, ray);
+    Cast(world, from, to, filter.hitTriggers, ray);
     // Ties (two colliders at one distance) keep the order of their creation serials.
     std::stable_sort(out.begin() + static_cast<long>(first), out.end(), [](const RayHit& a, const RayHit& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;

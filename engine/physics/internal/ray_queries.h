@@ -28,9 +28,9 @@ struct RayHit {
 };
 
 // The nearest hit on the segment from → to; false when nothing is hit.
-bool CastRay(const btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit);
+bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit);
 // Every hit on the segment, nearest first, appended to out.
-void CastRayAll(const btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
                 std::vector<RayHit>& out);
 
 }  // namespace engine::physics_internal

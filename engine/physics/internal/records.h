@@ -26,6 +26,10 @@ struct BodyRecord;
 struct ColliderRecord;
 struct WheelRecord;
 
+// How ray casts treat a back-end collision object; kept in the object's user index so that
+// a ray can pass over it without looking further. Bodies keep the back end's -1 (solid).
+enum RayRole : int { kRaySolid = 0, kRayTrigger = 1, kRayIndexed = 2 };
+
 // What a back-end collision object stands for; it is the object's user pointer.
 struct ObjectInfo {
     BodyRecord* owner = nullptr;         // the body it moves with; null = static

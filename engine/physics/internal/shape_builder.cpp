@@ -21,6 +21,10 @@ constexpr float kMinExtent = 1e-4f;  // m: thinner shapes are widened to this
 constexpr float kBoxMargin = 0.04f;  // m: the back end's usual rounding of box edges
 constexpr float kHullMargin = 0.01f;  // m: hulls grow by their margin, so keep it small
 constexpr float kPi = std::numbers::pi_v<float>;
+// Cells per side of a height field's ray-skipping block: small blocks have tight height
+// bounds, so a ray above the ground skips most of them (4 halves the cost of a racer's
+// sensor rays against a hilly track's terrain compared with 16; 2 gains little more).
+constexpr int kHeightBlockCells = 4;
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -68,9 +72,10 @@ bool BuildTriangleMesh(const PhysicsMesh& mesh, Vec3 scale, BuiltShape& out) {
         static_cast<int>(mesh.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh.indices.data())),
         static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(mesh.vertices.size()),
         reinterpret_cast<btScalar*>(const_cast<Vec3*>(mesh.vertices.data())), static_cast<int>(sizeof(Vec3)));
-    const bool unscaled = scale == Vec3(1, 1, 1);
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, unscaled);
-    if (!unscaled) shape->setLocalScaling(ToBt(scale));  // builds the tree at this scale
+    // The tree must exist before a scale is set: setting one first recomputes the bounds
+    // through the missing tree (a crash), then builds the tree at the new scale.
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
+    if (scale != Vec3(1, 1, 1)) shape->setLocalScaling(ToBt(scale));
     auto edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(shape.get(), edges.get());
     out.mesh = std::move(array);
@@ -100,7 +105,7 @@ bool BuildTerrain(const Collider& c, const TerrainData* data, BuiltShape& out, s
     shape->setLocalScaling(btVector3(size.x / static_cast<float>(n - 1), 1, size.z / static_cast<float>(n - 1)));
     // Height bounds per block of cells, so that a ray skips the blocks it passes above
     // (a racer's sensor rays nearly always do) instead of testing their every triangle.
-    shape->buildAccelerator();
+    shape->buildAccelerator(kHeightBlockCells);
     auto edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(shape.get(), edges.get());
     out.edges = std::move(edges);

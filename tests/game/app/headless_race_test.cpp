@@ -83,16 +83,29 @@ TEST(HeadlessRace, JsonHasEveryKeyAndRanksWithoutGaps) {
     EXPECT_TRUE(playerSeen) << "the AI drove the player's vehicle to the end";
 }
 
-TEST(HeadlessRace, SameSeedGivesTheSameResultsApartFromWallTime) {
-    const auto withoutWallTime = [](const std::string& text) {
-        nlohmann::json doc = nlohmann::json::parse(text);
-        doc.erase("wallSeconds");
-        return doc.dump();
+// Under the sanitizers the race is cut short (and exits with 1): its JSON must repeat all the same.
+#ifdef VELRUN_SANITIZE
+constexpr const char* kRepeatLimit = " --max-seconds 25";
+constexpr int kRepeatStatus = 1;
+#else
+constexpr const char* kRepeatLimit = "";
+constexpr int kRepeatStatus = 0;
+#endif
+
+TEST(HeadlessRace, SameSeedGivesTheSameResultsByteForByteApartFromWallTime) {
+    // Two processes, the player in a car among motorbikes: grid, names, AI and physics all repeat.
+    const std::string race = std::string("--headless --scene HarbourLoop --vehicle Wren16 --laps 1 --opponents 3 --seed 11 --json") + kRepeatLimit;
+    const auto withoutWallTime = [](std::string text) {
+        const std::size_t at = text.find("\"wallSeconds\":");
+        if (at == std::string::npos) return text;
+        const std::size_t end = text.find(',', at);
+        return text.erase(at, end - at);
     };
-    const Outcome first = RunVelrun(kShortRace, false);
-    const Outcome second = RunVelrun(kShortRace, false);
-    ASSERT_EQ(first.status, 0);
-    ASSERT_EQ(second.status, 0);
+    const Outcome first = RunVelrun(race, false);
+    const Outcome second = RunVelrun(race, false);
+    ASSERT_EQ(first.status, kRepeatStatus) << first.out;
+    ASSERT_EQ(second.status, kRepeatStatus) << second.out;
+    ASSERT_NE(first.out.find("\"wallSeconds\":"), std::string::npos);
     EXPECT_EQ(withoutWallTime(first.out), withoutWallTime(second.out));
 }
 

@@ -18,7 +18,9 @@ TEST(ProgressTracker, ProgressDistanceFollowsTheRacerOnlyOutsideItsFiveMetreLead
         float racerAhead;  // m the racer stands ahead (+) or behind (-) its progress point
         float change;      // expected change of progressDistance after one frame, m
     };
-    const Case cases[] = {{-3, 0}, {-10, -5}, {2, 1}, {0, 0}, {-4.5f, 0}};
+    // Far from it, the distance moves at most the register distance (10 m) a frame, so
+    // that the look-ahead point cannot jump over a route node.
+    const Case cases[] = {{-3, 0}, {-10, -5}, {2, 1}, {0, 0}, {-4.5f, 0}, {-30, -10}, {40, 10}};
     for (const Case& c : cases) {
         RaceScene scene;
         Statistics& racer = scene.AddRacer("Racer", kStraight);
@@ -35,7 +37,9 @@ TEST(ProgressTracker, CompletionIsTheShareOfAllLapsWithTwoDecimals) {
         int laps;
         float completion;  // percent
     };
-    const Case cases[] = {{600, 3, 50}, {100, 3, 8.33f}, {1200, 3, 100}, {250, 1, 62.5f}, {-10, 3, -0.83f}};
+    // A racer still racing stays below the 100 % of those that finished, even with more
+    // than the whole race behind it (a lap that did not count).
+    const Case cases[] = {{600, 3, 50}, {100, 3, 8.33f}, {1200, 3, 99.99f}, {1500, 3, 99.99f}, {250, 1, 62.5f}, {-10, 3, -0.83f}};
     for (const Case& c : cases) {
         RaceScene scene([&](RaceManager& race) { race.totalLaps = c.laps; });
         // Parked 2 m behind its progress point, where the distance holds still.

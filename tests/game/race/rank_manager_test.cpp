@@ -89,6 +89,40 @@ TEST(RankManager, FinishedRacersStayInFinishingOrder) {
     EXPECT_EQ(first.rank, 1);
 }
 
+TEST(RankManager, RacersFinishingBetweenTwoRankWritesKeepTheirFinishingOrder) {
+    Field f;
+    Statistics& early = f.Add("Early", 300);
+    Statistics& late = f.Add("Late", 310);
+    f.scene.RefreshRanking();
+    f.scene.Frames(6);
+    ASSERT_EQ(late.rank, 1);
+    ASSERT_EQ(early.rank, 2);
+    // Early crosses the line first, Late a few frames later, both before the next write:
+    // their ranks still say Late first.
+    early.finishedRace = true;
+    f.scene.Frames(3);
+    late.finishedRace = true;
+    f.scene.Frames(2);
+    EXPECT_EQ(Order(*f.scene.ranking), (std::vector<std::string>{"Early", "Late"}));
+    f.scene.Frames(30);
+    EXPECT_EQ(early.rank, 1);
+    EXPECT_EQ(late.rank, 2);
+}
+
+TEST(RankManager, RacerWhoseLapDidNotCountStaysBehindTheFinishedOnes) {
+    Field f([](RaceManager& race) { race.totalLaps = 1; });
+    Statistics& finished = f.Add("Finished", 100);
+    Statistics& lapDown = f.Add("LapDown", 150);
+    f.scene.RefreshRanking();
+    finished.finishedRace = true;
+    // More than the whole race behind it, but a missed node cost it the lap.
+    TrackerOf(lapDown).progressDistance = 1.5f * f.scene.route->distances.back();
+    f.scene.Place(lapDown, TrackerOf(lapDown).progressDistance - 2);
+    f.scene.Frames(30);
+    EXPECT_EQ(Order(*f.scene.ranking), (std::vector<std::string>{"Finished", "LapDown"}));
+    EXPECT_EQ(finished.rank, 1);
+}
+
 TEST(RankManager, SpeedTrapRaceRanksBySpeedRecordWhereverTheRacersAre) {
     Field f([](RaceManager& race) { race._raceType = RaceManager::RaceType::SpeedTrap; });
     Statistics& ahead = f.Add("Ahead", 390);
