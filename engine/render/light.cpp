@@ -5,7 +5,9 @@
 namespace engine {
 
 void Light::Reflect(FieldVisitor& v) {
-    Field(v, "type", type);
+    // Stored as "lightType": a content file's component entry already uses "type" for the
+    // component's own type name.
+    Field(v, "lightType", type);
     Field(v, "color", color);
     Field(v, "intensity", intensity);
     Field(v, "range", range);

@@ -50,7 +50,7 @@ bool ReadRaceChoice(const engine::CommandLine& cl, RaceChoice& race, bool& any, 
         any = true;
         constexpr auto names = EnumNames(RaceManager::RaceType{});
         if (std::find(names.begin(), names.end(), *t) == names.end()) {
-            error = "unknown race type '" + *t + "' (valid: " + JoinNames(names) + ")";
+            error = "unknown race type '" + *t + "' for option '--race-type' (valid: " + JoinNames(names) + ")";
             return false;
         }
         race.raceType = *t;
@@ -59,7 +59,7 @@ bool ReadRaceChoice(const engine::CommandLine& cl, RaceChoice& race, bool& any, 
         any = true;
         constexpr std::array<std::string_view, 3> names{"Easy", "Meduim", "Hard"};
         if (std::find(names.begin(), names.end(), *d) == names.end()) {
-            error = "unknown difficulty '" + *d + "' (valid: " + JoinNames(names) + ")";
+            error = "unknown difficulty '" + *d + "' for option '--difficulty' (valid: " + JoinNames(names) + ")";
             return false;
         }
         race.difficulty = *d;

@@ -17,6 +17,7 @@
 #include "engine/prefs/preference_store.h"
 #include "game/app/headless_race.h"
 #include "game/app/launch_options.h"
+#include "game/app/race_bench.h"
 #include "game/app/register_game_components.h"
 #include "game/app/render_bench.h"
 #include "game/app/screenshot.h"
