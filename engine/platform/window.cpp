@@ -59,6 +59,14 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     g_open = true;
+    // With no display SDL falls back on its offscreen driver by itself; a window nobody
+    // can see is only what was asked for when it was asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (!settings.offscreen && (driver == "offscreen" || driver == "dummy")) {
+        error = "no display to open a window on (SDL found only its '" + driver + "' video driver; is DISPLAY or WAYLAND_DISPLAY set?)";
+        w->Close();
+        return nullptr;
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, settings.openGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -152,7 +160,12 @@ void Window::SetVSync(int count) {
         Log::Warning(std::string("vertical sync ") + std::to_string(count) + " is not available here: " + SDL_GetError());
 }
 
-void Window::Present() { SDL_GL_SwapWindow(window_); }
+void Window::Present() {
+    SDL_GL_SwapWindow(window_);
+    // Offscreen, the swap neither shows nor flushes anything: Mesa's software renderer
+    // would keep queueing frames (hundreds of MiB after a minute) instead of drawing them.
+    if (offscreen_) Finish();
+}
 
 void Window::Finish() { glFinish(); }
 

@@ -30,8 +30,8 @@ engine::CommandLine MakeCommandLine() {
         {"validate-track", Kind::Text, "FILE", "check a track description and report what is wrong"},
         {"screenshot", Kind::Text, "FILE", "draw the race offscreen (the AI drives the player) and write frame N as a PNG"},
         {"frames", Kind::Integer, "N", "the frame --screenshot writes, from 1 (default 600: 10 s in)"},
-        {"width", Kind::Integer, "W", "picture width in pixels for --screenshot and --bench-render (default 1280)"},
-        {"height", Kind::Integer, "H", "picture height in pixels (default 720)"},
+        {"width", Kind::Integer, "W", "window or picture width in pixels (default 1280)"},
+        {"height", Kind::Integer, "H", "window or picture height in pixels (default 720)"},
         {"bench-render", Kind::Switch, "", "draw the standard race offscreen and report frame rate and CPU time per frame"},
     });
 }

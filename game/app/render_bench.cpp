@@ -73,7 +73,19 @@ int RunRenderBench(engine::World& world, const LaunchOptions& options) {
     }
     const engine::RenderStats stats = engine::Renderer::stats();
     const std::size_t racers = engine::FindObjectsOfType<Statistics>().size();
+
+    // The same frames once more through the null back end: what the front end (culling,
+    // sorting, per-draw set-up in our code) costs without any GL call.
     engine::Renderer::Shutdown();
+    double frontEndCpu = 0;
+    for (long frame = 0; frame < measured; ++frame) {
+        pump.Pump();
+        world.Tick(bench.frameTime);
+        const double c0 = engine::ThreadCpuSeconds();
+        engine::Renderer::RenderFrame();
+        frontEndCpu += engine::ThreadCpuSeconds() - c0;
+        KeepAIOnPlayer();
+    }
 
     const double n = static_cast<double>(measured);
     std::printf("render bench: %s, %dx%d offscreen, %zu racers, %ld frames after %ld of warm-up\n", scene.c_str(), window->width(),
@@ -83,6 +95,7 @@ int RunRenderBench(engine::World& world, const LaunchOptions& options) {
     std::printf("game code: %.2f ms CPU per frame\n", costs.gameCpu / n * 1e3);
     std::printf("render submission: %.2f ms CPU per frame (%.2f ms wall; includes the GL driver's share on this thread)\n",
                 costs.submitCpu / n * 1e3, costs.submitWall / n * 1e3);
+    std::printf("render front end without GL (null back end, the next %ld frames): %.2f ms CPU per frame\n", measured, frontEndCpu / n * 1e3);
     std::printf("waiting for the GL to finish: %.2f ms per frame\n", costs.finishWall / n * 1e3);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(engine::PeakResidentBytes()) / (1024.0 * 1024.0));
     std::printf("frames per second: %.1f\n", costs.wall > 0 ? n / costs.wall : 0);

@@ -4,7 +4,8 @@
 // --width/--height). After a second of warm-up it measures --frames frames (default
 // 600) and prints frames per second, the CPU milliseconds per frame spent in game code
 // (the world's frame) and in render submission, the time spent waiting for the GL to
-// finish drawing, and the peak memory.
+// finish drawing, the render front end alone over as many frames again
+// (through the null back end, so without the GL driver), and the peak memory.
 
 #include "engine/core/world.h"
 #include "game/app/launch_options.h"

@@ -28,7 +28,7 @@ int RunWindowedGame(engine::World& world, const LaunchOptions& options) {
     std::string error;
     std::unique_ptr<engine::Window> window = OpenGameWindow(options.view, false, error);
     if (window == nullptr) {
-        std::fprintf(stderr, "velrun: no window to play in (%s); running the race headless instead\n", error.c_str());
+        std::fprintf(stderr, "velrun: %s; running the race headless instead\n", error.c_str());
         return RunHeadlessRace(world, options);
     }
     // No sound device is no reason to stop: the audio server warns once and stays silent.

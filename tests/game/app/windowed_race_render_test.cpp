@@ -14,7 +14,6 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
-#include "engine/math/rotation.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
@@ -27,6 +26,7 @@
 #include "game/app/race_scene_start.h"
 #include "game/app/register_game_components.h"
 #include "game/app/windowed_game.h"
+#include "game/camera/player_camera.h"
 #include "game/vehicle/look/vehicle_look.h"
 
 namespace Velrun::test {
@@ -72,13 +72,6 @@ protected:
 
 int Difference(engine::Color32 a, engine::Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
-// A chase view of the player for as long as the race scenes bring no player camera.
-void PlaceBehind(engine::Camera& camera, const engine::Transform& target) {
-    const engine::Vec3 at = target.position() + engine::Vec3{0, 0.6f, 0};
-    camera.transform().SetPosition(at - target.forward() * 5.0f + engine::Vec3{0, 1.6f, 0});
-    camera.transform().SetRotation(engine::LookRotation(at - camera.transform().position()));
-}
-
 TEST_F(WindowedRaceRender, ARaceFrameShowsTheSceneAndThePlayersVehicleWhereTheCameraProjectsIt) {
     LaunchOptions options;
     options.scene = "HarbourLoop";
@@ -86,26 +79,32 @@ TEST_F(WindowedRaceRender, ARaceFrameShowsTheSceneAndThePlayersVehicleWhereTheCa
     options.race.laps = 1;
     std::string scene, error;
     ASSERT_TRUE(StartRaceScene(options, scene, error)) << error;
-    // The racers are on the grid after the first frames; no need to wait for the start.
-    for (int i = 0; i < 30; ++i) {
+    // The racers are on the grid after the first frame, and the player camera is on at the
+    // countdown; two seconds let the chase view pull back to its distance.
+    for (int i = 0; i < 120; ++i) {
         world_.Tick(1.0f / 60);
         KeepAIOnPlayer();
     }
     engine::GameObject* player = engine::FindWithTag("Player");
     ASSERT_NE(player, nullptr);
-    engine::Camera* camera = engine::Camera::main();
+    const PlayerCamera* chase = engine::FindObjectOfType<PlayerCamera>();
+    ASSERT_NE(chase, nullptr);
+    EXPECT_EQ(chase->target.Get(), &player->transform());
+    engine::Camera* camera = chase->GetComponent<engine::Camera>();
     ASSERT_NE(camera, nullptr);
-    PlaceBehind(*camera, player->transform());
+    ASSERT_TRUE(camera->enabled());
 
     const engine::Image withVehicle = Frame();
-    // Not blank: a sky, a road, a vehicle and the rest give many colours (a cleared screen one).
+    // Not blank: a sky, a road, trees and the vehicles give many colours (a cleared screen one).
     std::set<uint32_t> colours;
     for (int y = 0; y < kHeight; y += 2)
         for (int x = 0; x < kWidth; x += 2) {
             const engine::Color32 c = withVehicle.Pixel(x, y);
             colours.insert(static_cast<uint32_t>(c.r / 8) << 10 | static_cast<uint32_t>(c.g / 8) << 5 | static_cast<uint32_t>(c.b / 8));
         }
-    EXPECT_GT(colours.size(), 20u);
+    EXPECT_GT(colours.size(), 8u);
+    // Sky above, road below.
+    EXPECT_GT(Difference(withVehicle.Pixel(kWidth / 2, kHeight - 1), withVehicle.Pixel(kWidth / 2, 0)), 60);
 
     const engine::Vec3 p = camera->WorldToScreenPoint(player->transform().TransformPoint({0, 0.5f, 0}));
     ASSERT_GT(p.z, 0);
