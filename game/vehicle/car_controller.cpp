@@ -85,8 +85,6 @@ void Car_Controller::Reflect(engine::FieldVisitor& v) {
     engine::Field(v, "handbrakeInput", handbrakeInput);
 }
 
-float Car_Controller::SpeedFactor() const { return _speedUnit == SpeedUnit::KPH ? kKphPerMetrePerSecond : kMphPerMetrePerSecond; }
-
 float Car_Controller::CalculateSpeed() {
     currentSpeed = engine::Mathf::RoundHalfEven(engine::Magnitude(rigid->velocity()) * SpeedFactor());
     return std::fabs(currentSpeed);

@@ -121,7 +121,8 @@ public:
     // The body's velocity in its own frame, m/s.
     engine::Vec3 CalculateVelocityDirection() const;
     // m/s to the display unit.
-    float SpeedFactor() const;
+    static float SpeedFactor(SpeedUnit unit) { return unit == SpeedUnit::KPH ? kKphPerMetrePerSecond : kMphPerMetrePerSecond; }
+    float SpeedFactor() const { return SpeedFactor(_speedUnit); }
 
     // Per frame.
     void WheelAllignment();
