@@ -50,7 +50,6 @@ public:
     static constexpr float kRaceWheelMass = 50;        // kg, set on every wheel at set-up
     static constexpr float kRaceSpring = 25000;        // N/m
     static constexpr float kRaceDamper = 2000;         // N·s/m
-    static constexpr float kCoastingDrag = 250;        // N against the travel with neither throttle nor brake
     static constexpr float kYawTorque = 5000;          // N·m at full steer and full throttle, both rear wheels down
     static constexpr float kYawTorqueMinSpeed = 5;     // display unit
 
@@ -150,7 +149,6 @@ public:
 
 private:
     bool SetUpWheels();
-    void SetUpAudio();
     // The driven axle's two wheels: front for FWD, rear for RWD.
     std::array<engine::WheelCollider*, 2> DrivenWheels() const;
     engine::WheelCollider& Wheel(std::size_t i) const { return *wheelcolliderList[i]; }

@@ -146,9 +146,6 @@ public:
 private:
     // Required content present; logs what is missing (once) when it is not.
     bool FindRequiredParts();
-    void BuildGearTable();
-    void SetUpAudio();
-    void SetUpParts();
     float SpeedFactor() const { return SpeedFactor(_speedUnit); }
     engine::Rigidbody& Body() const { return *rigid.Get(); }
     engine::WheelCollider& Front() const { return *frontWheelCollider.Get(); }

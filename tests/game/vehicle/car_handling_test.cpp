@@ -50,9 +50,8 @@ TEST(CarHandling, HandbrakeThrowsTheCarIntoASlideThatDriftScoringSees) {
     };
     for (const SlideCase& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::World world;
-        UseProjectSettings(world);
-        FlatGround(world.activeScene());
+        TestScene scene;
+        engine::World& world = scene.world;
         TestCar t = BuildTestCar(world.activeScene(), {0, 0, -1200});
         DriftPointController& drift = t.root->AddComponent<DriftPointController>();
         if (c.driftSetUp) {
@@ -94,8 +93,8 @@ TEST(CarHandling, AntiRollBarsKeepATopHeavyCarOnFourWheelsThroughFlatBends) {
     // about 1 g: without the bars the inside wheels lift and the car rolls over.
     for (const float antiRoll : {8000.0f, 0.0f}) {
         SCOPED_TRACE(antiRoll);
-        engine::World world;
-        UseProjectSettings(world);
+        TestScene scene(Ground::None);
+        engine::World& world = scene.world;
         BankedOval oval;
         oval.bankAngle = 0;
         oval.Build(world.activeScene());
@@ -129,8 +128,8 @@ TEST(CarHandling, AntiRollBarsKeepATopHeavyCarOnFourWheelsThroughFlatBends) {
 }
 
 TEST(CarHandling, BankedOvalIsLappedWithAllWheelsDown) {
-    engine::World world;
-    UseProjectSettings(world);
+    TestScene scene(Ground::None);
+    engine::World& world = scene.world;
     BankedOval oval;
     oval.Build(world.activeScene());
     engine::Vec3 centre;
@@ -172,9 +171,8 @@ TEST(CarHandling, YawTorqueHelpsAPoweredCarIntoTheBendOnlyWithBothRearWheelsDown
     };
     for (const YawCase& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::World world;
-        UseProjectSettings(world);
-        FlatGround(world.activeScene());
+        TestScene scene;
+        engine::World& world = scene.world;
         TestCar t = BuildTestCar(world.activeScene());
         if (c.rearLifted) t.wheels[3]->center = {0, 1, 0};  // its ray ends above the road
         world.RunFor(1, kStep);
