@@ -15,8 +15,9 @@
 //                wheel, boost, slipstream, nitro), SpeedLimiter, ApplyDownforce
 //                (car_drive.cpp), AntiRollBars (car_anti_roll.cpp), velocityDir
 //   OnCollisionEnter  crash sounds
-// Gears, nitro, slipstream, engine and crash sounds are the motorbike's
-// (drive_effects.h).
+// What the car does exactly as the motorbike (sound and part set-up, gears, reversing
+// and the speed limit, coasting drag, the steer helper's turn, the limiter, downforce,
+// nitro, slipstream, engine and crash sounds) is written once in drive_effects.h.
 //
 // Speeds compared with topSpeed are in the display unit of _speedUnit (m/s × 2.237 for
 // MPH, × 3.6 for KPH). Without its Rigidbody, a wheel collider or a Wheels component
