@@ -85,8 +85,6 @@ void Car_Controller::Reflect(engine::FieldVisitor& v) {
     engine::Field(v, "handbrakeInput", handbrakeInput);
 }
 
-float Car_Controller::SpeedFactor() const { return _speedUnit == SpeedUnit::KPH ? kKphPerMetrePerSecond : kMphPerMetrePerSecond; }
-
 float Car_Controller::CalculateSpeed() {
     currentSpeed = engine::Mathf::RoundHalfEven(engine::Magnitude(rigid->velocity()) * SpeedFactor());
     return std::fabs(currentSpeed);
@@ -115,25 +113,10 @@ void Car_Controller::Start() {
         }
     }
 
-    if (numberOfGears < 2) {
-        engine::Log::Error("Car_Controller on '" + gameObject().name + "': numberOfGears " + std::to_string(numberOfGears) +
-                           " leaves no gear to drive in; using 2");
-        numberOfGears = 2;
-    }
-    DriveEffects::BuildGearTable(*this);
+    DriveEffects::BuildGearTable(*this, "Car_Controller on '" + gameObject().name + "': ");
 
-    SetUpAudio();
-
-    topspeedCache = speedLimit = topSpeed;
-    nitroTopSpeed = topSpeed + nitroAddedSpeed;
-    if (engine::GameObject* lights = brakelightGroup.Get()) lights->SetActive(false);
-    if (engine::GameObject* nitro = nitroGroup.Get()) {
-        nitro->SetActive(true);
-        for (engine::Transform* child : nitro->transform().children())
-            if (auto* particles = child->gameObject().GetComponent<engine::ParticleSystem>()) particles->emission.enabled = false;
-    }
-    // In a race the car stays frozen until the race releases it.
-    if (controllable && RaceManager::instance) controllable = false;
+    DriveEffects::SetUpAudio(*this);
+    DriveEffects::SetUpParts(*this);
     ready_.value = true;
 }
 
@@ -164,25 +147,6 @@ bool Car_Controller::SetUpWheels() {
         wheelsComponent.emplace_back(wheels);
     }
     return true;
-}
-
-void Car_Controller::SetUpAudio() {
-    if (engine::AudioSource* source = engineAudioSource.Get()) {
-        source->clip = engineSound;
-        source->loop = true;
-        source->spatialBlend = 1;
-        source->minDistance = 3;
-        source->Play();
-    }
-    if (engine::AudioSource* source = nitroAudioSource.Get()) {
-        source->clip = nitroSound;
-        source->loop = true;
-        source->spatialBlend = 1;
-        source->minDistance = 3;
-        // The first burn fades the hiss in like every later one, rather than starting loud.
-        source->volume = 0;
-        source->Stop();
-    }
 }
 
 void Car_Controller::Update() {

@@ -15,8 +15,9 @@
 //                wheel, boost, slipstream, nitro), SpeedLimiter, ApplyDownforce
 //                (car_drive.cpp), AntiRollBars (car_anti_roll.cpp), velocityDir
 //   OnCollisionEnter  crash sounds
-// Gears, nitro, slipstream, engine and crash sounds are the motorbike's
-// (drive_effects.h).
+// What the car does exactly as the motorbike (sound and part set-up, gears, reversing
+// and the speed limit, coasting drag, the steer helper's turn, the limiter, downforce,
+// nitro, slipstream, engine and crash sounds) is written once in drive_effects.h.
 //
 // Speeds compared with topSpeed are in the display unit of _speedUnit (m/s × 2.237 for
 // MPH, × 3.6 for KPH). Without its Rigidbody, a wheel collider or a Wheels component
@@ -50,7 +51,6 @@ public:
     static constexpr float kRaceWheelMass = 50;        // kg, set on every wheel at set-up
     static constexpr float kRaceSpring = 25000;        // N/m
     static constexpr float kRaceDamper = 2000;         // N·s/m
-    static constexpr float kCoastingDrag = 250;        // N against the travel with neither throttle nor brake
     static constexpr float kYawTorque = 5000;          // N·m at full steer and full throttle, both rear wheels down
     static constexpr float kYawTorqueMinSpeed = 5;     // display unit
 
@@ -121,7 +121,8 @@ public:
     // The body's velocity in its own frame, m/s.
     engine::Vec3 CalculateVelocityDirection() const;
     // m/s to the display unit.
-    float SpeedFactor() const;
+    static float SpeedFactor(SpeedUnit unit) { return unit == SpeedUnit::KPH ? kKphPerMetrePerSecond : kMphPerMetrePerSecond; }
+    float SpeedFactor() const { return SpeedFactor(_speedUnit); }
 
     // Per frame.
     void WheelAllignment();
@@ -149,7 +150,6 @@ public:
 
 private:
     bool SetUpWheels();
-    void SetUpAudio();
     // The driven axle's two wheels: front for FWD, rear for RWD.
     std::array<engine::WheelCollider*, 2> DrivenWheels() const;
     engine::WheelCollider& Wheel(std::size_t i) const { return *wheelcolliderList[i]; }

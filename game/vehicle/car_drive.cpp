@@ -14,10 +14,6 @@ namespace Velrun {
 namespace {
 
 constexpr float kHandbrakeEngaged = 0.1f;   // handbrake input from which the foot brake stands aside
-constexpr float kBrakeLightInput = 0.3f;    // brake input that lights the brake lights
-constexpr float kMovingForwards = 0.01f;    // m/s of forward speed that still counts as standing
-constexpr float kCoastingMinSpeed = 1;      // m/s
-constexpr float kSteerHelperMaxYawStep = 10;  // degrees; larger jumps (wraps, teleports) are not followed
 
 }  // namespace
 
@@ -37,13 +33,7 @@ void Car_Controller::Drive() {
     Wheel(0).steerAngle = steer;
     Wheel(1).steerAngle = steer;
 
-    if (brakeInput > 0 && velocityDir.z <= kMovingForwards) {
-        reversing = true;
-        speedLimit = maxReverseSpeed;
-    } else {
-        reversing = false;
-        speedLimit = topSpeed;
-    }
+    DriveEffects::ReverseAndLimit(*this, maxReverseSpeed);
 
     if (engine::Transform* wheel = steeringWheel.Get()) {
         const engine::Quat target = transform().rotation() * engine::Euler(10, 0, -2 * Wheel(0).steerAngle);
@@ -69,10 +59,8 @@ void Car_Controller::Brake() {
     }
     if (handbrakeInput > 0) Wheel(2).brakeTorque = Wheel(3).brakeTorque = handbrakeInput * handbrakeTourque;
 
-    if (motorInput == 0 && brakeInput == 0 && engine::Magnitude(rigid->velocity()) > kCoastingMinSpeed)
-        rigid->AddForce((velocityDir.z >= kMovingForwards ? -forward : forward) * kCoastingDrag);
-
-    if (engine::GameObject* lights = brakelightGroup.Get()) lights->SetActive(brakeInput > kBrakeLightInput);
+    DriveEffects::CoastingDrag(*this, *rigid);
+    DriveEffects::BrakeLights(*this);
 }
 
 void Car_Controller::SteerHelper() {
@@ -81,12 +69,8 @@ void Car_Controller::SteerHelper() {
         Wheel(i).GetGroundHit(hit);
         if (hit.normal == engine::Vec3(0)) return;  // a wheel in the air: nothing to steer against
     }
-    const float yaw = transform().eulerAngles().y;
-    if (std::fabs(currentRotation - yaw) < kSteerHelperMaxYawStep) {
-        const float turn = (yaw - currentRotation) * steerHelper * 0.5f;
-        rigid->SetVelocity(engine::AngleAxis(turn, engine::kVecUp) * rigid->velocity());
-    }
-    currentRotation = yaw;
+    // The car turns its velocity with half the helper's share.
+    DriveEffects::FollowYaw(*this, *rigid, steerHelper * 0.5f);
 }
 
 void Car_Controller::Traction() {
@@ -94,13 +78,10 @@ void Car_Controller::Traction() {
 }
 
 void Car_Controller::SpeedLimiter() {
-    if (currentSpeed <= speedLimit) return;
-    rigid->SetVelocity(engine::Normalized(rigid->velocity()) * (speedLimit / SpeedFactor()));
+    if (!DriveEffects::LimitSpeed(*this, *rigid)) return;
     for (engine::WheelCollider* w : DrivenWheels()) w->motorTorque = 0;
 }
 
-void Car_Controller::ApplyDownforce() {
-    rigid->AddForce(-transform().up() * downforce * engine::Magnitude(rigid->velocity()));
-}
+void Car_Controller::ApplyDownforce() { DriveEffects::ApplyDownforce(*this, *rigid); }
 
 }  // namespace Velrun

@@ -1,30 +1,38 @@
 #pragma once
 // DriveEffects: what the motorbike and the car do word for word the same, written once
-// over the drive component's public fields (both classes use the same names): the gear
-// table and gear changes, nitro, slipstream, engine sound and crash sounds.
+// over the drive component's public fields (both classes use the same names): the
+// set-up of sounds and parts, the gear table and gear changes, reversing and the speed
+// limit, coasting drag, the steer helper's turn, the speed limiter, downforce, nitro,
+// slipstream, engine sound and crash sounds.
 //
-// D must have: topSpeed, topspeedCache, nitroTopSpeed, currentSpeed (display unit);
-// numberOfGears, currentGear, gearSpeeds; motorInput, usingNitro; nitroCapacity,
-// nitroDepletionRate, nitroRegenerationRate, nitroStrength, nitroAudioSource, nitroGroup;
-// slipstreamRayHeight, slipstreamRayLength, slipstreamStrength; engineAudioSource;
-// crashSounds. Each operation is allocation-free.
+// D must have: _speedUnit with a static SpeedFactor(unit); topSpeed, topspeedCache,
+// nitroTopSpeed, nitroAddedSpeed, speedLimit, currentSpeed (display unit); velocityDir,
+// currentRotation, downforce; numberOfGears, currentGear, gearSpeeds; motorInput,
+// brakeInput, usingNitro, controllable, reversing; nitroCapacity, nitroDepletionRate, nitroRegenerationRate,
+// nitroStrength, nitroAudioSource, nitroSound, nitroGroup; slipstreamRayHeight,
+// slipstreamRayLength, slipstreamStrength; engineAudioSource, engineSound;
+// brakelightGroup; crashSounds. Each operation after the set-up is allocation-free.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
 #include "engine/math/random.h"
+#include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "game/race/race_manager.h"
 #include "game/ui/sound_manager.h"
 
 namespace Velrun::DriveEffects {
@@ -39,15 +47,66 @@ inline constexpr float kCrashMinImpact = 5;          // m/s of relative speed be
 inline constexpr float kCrashSilentSpeed = 5;        // display unit: crash volume 0 at or below
 inline constexpr float kCrashFullSpeed = 100;        // display unit: crash volume 1 at or above
 inline constexpr float kCrashMinDistance = 1;        // m, minimum distance of a crash one-shot
+inline constexpr float kLoopMinDistance = 3;         // m, minimum distance of the engine and nitro loops
+inline constexpr float kStillForward = 0.01f;        // m/s of forward speed at or below which a vehicle is not moving forwards
+inline constexpr float kCoastingDrag = 250;          // N against the motion with both pedals released
+inline constexpr float kCoastingMinSpeed = 1;        // m/s at or below which no coasting drag acts
+inline constexpr float kBrakeLightInput = 0.3f;      // brake input above which the brake lights show
+inline constexpr float kSteerHelpMaxJump = 10;       // degrees: larger yaw changes (wraps, teleports) are not followed
 
 // A live racer: the collider's object is not on "IgnoreCollision" and its root carries
 // Statistics. The AI sensors and the slipstream react only to these.
 bool IsLiveRacer(const engine::Collider& collider);
 
-// gearSpeeds: entry i (i < numberOfGears − 1) = topSpeed × i / numberOfGears, the last
-// entry topSpeed + 60; currentGear = 1. numberOfGears must be at least 2.
+// Set-up of the two loops, fully 3D: the engine clip plays from the start; the nitro
+// clip waits, stopped and silent, so that the first burn fades in like every later one.
 template <class D>
-void BuildGearTable(D& d) {
+void SetUpAudio(D& d) {
+    const auto loop = [](engine::AudioSource& source, const auto& clip) {
+        source.clip = clip;
+        source.loop = true;
+        source.spatialBlend = 1;
+        source.minDistance = kLoopMinDistance;
+    };
+    if (engine::AudioSource* engineLoop = d.engineAudioSource.Get()) {
+        loop(*engineLoop, d.engineSound);
+        engineLoop->Play();
+    }
+    if (engine::AudioSource* nitroLoop = d.nitroAudioSource.Get()) {
+        loop(*nitroLoop, d.nitroSound);
+        nitroLoop->volume = 0;
+        nitroLoop->Stop();
+    }
+}
+
+// Set-up of the speeds and parts: topspeedCache and speedLimit start at topSpeed,
+// nitroTopSpeed = topSpeed + nitroAddedSpeed; the brake lights are hidden; the nitro
+// group is shown with the automatic emission of its particle systems off (they are
+// emitted by hand while burning); and in a race scene the vehicle stays frozen until the
+// race releases it.
+template <class D>
+void SetUpParts(D& d) {
+    d.topspeedCache = d.speedLimit = d.topSpeed;
+    d.nitroTopSpeed = d.topSpeed + d.nitroAddedSpeed;
+    if (engine::GameObject* lights = d.brakelightGroup.Get()) lights->SetActive(false);
+    if (engine::GameObject* group = d.nitroGroup.Get()) {
+        group->SetActive(true);
+        for (engine::Transform* child : group->transform().children())
+            if (auto* particles = child->gameObject().template GetComponent<engine::ParticleSystem>()) particles->emission.enabled = false;
+    }
+    if (d.controllable && RaceManager::instance) d.controllable = false;
+}
+
+// gearSpeeds: entry i (i < numberOfGears − 1) = topSpeed × i / numberOfGears, the last
+// entry topSpeed + 60; currentGear = 1. A numberOfGears below 2 leaves no gear to drive
+// in: it is reported (who names the component and its object) and taken as 2.
+template <class D>
+void BuildGearTable(D& d, const std::string& who) {
+    if (d.numberOfGears < 2) {
+        engine::Log::Error(who + "numberOfGears is " + std::to_string(d.numberOfGears) +
+                           "; the gear table needs at least 2 entries. Using 2");
+        d.numberOfGears = 2;
+    }
     const auto n = static_cast<std::size_t>(d.numberOfGears);
     d.gearSpeeds.resize(n);
     for (std::size_t i = 0; i + 1 < n; ++i)
@@ -64,6 +123,55 @@ void ShiftGears(D& d, float driveWheelRpm) {
     const auto entry = [&](int g) { return d.gearSpeeds[static_cast<std::size_t>(g)]; };
     if (d.currentSpeed >= entry(d.currentGear) && driveWheelRpm > 0 && d.currentGear < last) ++d.currentGear;
     if (d.currentGear > 1 && d.currentSpeed < entry(d.currentGear - 1)) --d.currentGear;
+}
+
+// Reversing and the speed limit, from the previous step's velocityDir: the brake held
+// while not moving forwards drives backwards up to reverseLimit; otherwise the limit is
+// the top speed.
+template <class D>
+void ReverseAndLimit(D& d, float reverseLimit) {
+    d.reversing = d.brakeInput > 0 && d.velocityDir.z <= kStillForward;
+    d.speedLimit = d.reversing ? reverseLimit : d.topSpeed;
+}
+
+// With neither throttle nor brake, above 1 m/s: 250 N against the direction of travel.
+template <class D>
+void CoastingDrag(const D& d, engine::Rigidbody& body) {
+    if (d.motorInput != 0 || d.brakeInput != 0 || engine::Magnitude(body.velocity()) <= kCoastingMinSpeed) return;
+    const engine::Vec3 forward = body.transform().forward();
+    body.AddForce((d.velocityDir.z >= kStillForward ? -forward : forward) * kCoastingDrag);
+}
+
+// The brake lights show while the brake is pressed beyond 0.3.
+template <class D>
+void BrakeLights(const D& d) {
+    if (engine::GameObject* lights = d.brakelightGroup.Get()) lights->SetActive(d.brakeInput > kBrakeLightInput);
+}
+
+// The steer helper with every wheel on the ground: the velocity turns with `share` of
+// the yaw change since the last pass (changes of 10 degrees or more are not followed),
+// and the yaw is kept for the next pass.
+template <class D>
+void FollowYaw(D& d, engine::Rigidbody& body, float share) {
+    const float yaw = body.transform().eulerAngles().y;
+    if (std::fabs(d.currentRotation - yaw) < kSteerHelpMaxJump)
+        body.SetVelocity(engine::AngleAxis((yaw - d.currentRotation) * share, engine::kVecUp) * body.velocity());
+    d.currentRotation = yaw;
+}
+
+// Above the speed limit the velocity is scaled to exactly the limit; true when it was
+// (the caller then cuts its drive torque).
+template <class D>
+bool LimitSpeed(const D& d, engine::Rigidbody& body) {
+    if (d.currentSpeed <= d.speedLimit) return false;
+    body.SetVelocity(engine::Normalized(body.velocity()) * (d.speedLimit / D::SpeedFactor(d._speedUnit)));
+    return true;
+}
+
+// Downforce: downforce N per m/s of speed along the body's down axis.
+template <class D>
+void ApplyDownforce(const D& d, engine::Rigidbody& body) {
+    body.AddForce(-body.transform().up() * d.downforce * engine::Magnitude(body.velocity()));
 }
 
 // Per physics step while enableNitro: burns with request, fuel and throttle (top speed

@@ -27,15 +27,7 @@ constexpr float kSuspensionDamper = 4500;   // N·s/m
 constexpr float kBodyDrag = 0.01f;          // 1/s
 constexpr float kBodyAngularDrag = 0;
 constexpr float kMaxAngularVelocity = 2;    // rad/s: a bike never spins fast on its own
-constexpr float kAudioMinDistance = 3;      // m
 constexpr float kDriftSlip = 0.2f;          // rad of rear sideways slip that counts as drifting
-
-void SetUpLoop(engine::AudioSource& source, const engine::AssetRef<engine::AudioClip>& clip) {
-    source.clip = clip;
-    source.loop = true;
-    source.spatialBlend = 1;
-    source.minDistance = kAudioMinDistance;
-}
 
 }  // namespace
 
@@ -117,11 +109,6 @@ bool Motorbike_Controller::FindRequiredParts() {
                            " is not set; point it at that wheel's WheelCollider. The motorbike is switched off");
         complete = false;
     }
-    if (numberOfGears < 2) {
-        engine::Log::Error(who + "numberOfGears is " + std::to_string(numberOfGears) +
-                           "; the gear table needs at least 2 entries. Using 2");
-        numberOfGears = 2;
-    }
     if (!(topSpeed > 0)) {
         engine::Log::Error(who + "topSpeed is " + std::to_string(topSpeed) + "; it must be above 0. The motorbike is switched off");
         complete = false;
@@ -163,36 +150,9 @@ void Motorbike_Controller::Start() {
     for (const engine::Handle<Wheels>& wheels : wheelsComponent)
         if (Wheels* w = wheels.Get()) w->SetupWheelCollider(kWheelMass, kSuspensionSpring, kSuspensionDamper);
 
-    BuildGearTable();
-    SetUpAudio();
-    SetUpParts();
-}
-
-void Motorbike_Controller::BuildGearTable() { DriveEffects::BuildGearTable(*this); }
-
-void Motorbike_Controller::SetUpAudio() {
-    if (engine::AudioSource* engineLoop = engineAudioSource.Get()) {
-        SetUpLoop(*engineLoop, engineSound);
-        engineLoop->Play();
-    }
-    if (engine::AudioSource* nitroLoop = nitroAudioSource.Get()) {
-        SetUpLoop(*nitroLoop, nitroSound);
-        nitroLoop->Stop();
-    }
-}
-
-void Motorbike_Controller::SetUpParts() {
-    topspeedCache = speedLimit = topSpeed;
-    nitroTopSpeed = topSpeed + nitroAddedSpeed;
-    if (engine::GameObject* lights = brakelightGroup.Get()) lights->SetActive(false);
-    if (engine::GameObject* group = nitroGroup.Get()) {
-        group->SetActive(true);
-        // Nitro particles are emitted by hand while burning.
-        for (engine::Transform* child : group->transform().children())
-            if (auto* particles = child->gameObject().GetComponent<engine::ParticleSystem>()) particles->emission.enabled = false;
-    }
-    // In a race the bike stays frozen until the race releases it.
-    if (controllable && engine::FindObjectOfType<RaceManager>() != nullptr) controllable = false;
+    DriveEffects::BuildGearTable(*this, "Motorbike_Controller on '" + gameObject().name + "': ");
+    DriveEffects::SetUpAudio(*this);
+    DriveEffects::SetUpParts(*this);
 }
 
 // ---------------------------------------------------------------- per frame

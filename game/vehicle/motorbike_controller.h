@@ -14,9 +14,10 @@
 // on each collider's object. Without the body or a collider the component logs an
 // error naming what is missing and switches itself off.
 //
-// Implementation: motorbike_controller.cpp (set-up, per frame, speed read-out; nitro,
-// slipstream, engine and crash sounds through drive_effects.h, shared with the car),
-// motorbike_ride.cpp (the physics step).
+// Implementation: motorbike_controller.cpp (set-up, per frame, speed read-out),
+// motorbike_ride.cpp (the physics step); what the car does exactly the same (set-up of
+// sounds and parts, gears, reversing, coasting drag, steer helper turn, limiter,
+// downforce, nitro, slipstream, engine and crash sounds) is in drive_effects.h.
 
 #include <array>
 #include <string_view>
@@ -146,9 +147,6 @@ public:
 private:
     // Required content present; logs what is missing (once) when it is not.
     bool FindRequiredParts();
-    void BuildGearTable();
-    void SetUpAudio();
-    void SetUpParts();
     float SpeedFactor() const { return SpeedFactor(_speedUnit); }
     engine::Rigidbody& Body() const { return *rigid.Get(); }
     engine::WheelCollider& Front() const { return *frontWheelCollider.Get(); }

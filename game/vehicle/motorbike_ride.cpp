@@ -10,6 +10,7 @@
 #include "engine/physics/wheel_hit.h"
 #include "game/replay/ghost_vehicle.h"
 #include "game/replay/replay_manager.h"
+#include "game/vehicle/drive_effects.h"
 #include "game/vehicle/motorbike_controller.h"
 
 namespace Velrun {
@@ -17,11 +18,6 @@ namespace {
 
 constexpr float kSteerRangeSpeedFactor = 3;  // the steer range halves at three times the top speed
 constexpr float kReverseLimit = 10;          // display unit
-constexpr float kStillForward = 0.01f;       // m/s of forward speed at or below which the bike is not moving forwards
-constexpr float kCoastingDrag = 250;         // N against the motion with both pedals released
-constexpr float kCoastingMinSpeed = 1;       // m/s below which no coasting drag acts
-constexpr float kBrakeLightInput = 0.3f;     // brake input above which the brake lights show
-constexpr float kSteerHelpMaxJump = 10;      // degrees: larger yaw changes are not turned into the velocity
 
 bool InTheAir(const engine::WheelCollider& wheel) {
     engine::WheelHit hit;
@@ -53,14 +49,7 @@ void Motorbike_Controller::Ride() {
     SteerHelper();
     Traction();
 
-    // velocityDir is still the previous step's.
-    if (brakeInput > 0 && velocityDir.z <= kStillForward) {
-        speedLimit = kReverseLimit;
-        reversing = true;
-    } else {
-        reversing = false;
-        speedLimit = topSpeed;
-    }
+    DriveEffects::ReverseAndLimit(*this, kReverseLimit);
     if (speedLimit > currentSpeed && motorInput > 0) body.AddForce(transform().forward() * boost);
 
     if (enableSlipstream) Slipstream();
@@ -78,19 +67,13 @@ void Motorbike_Controller::Brake() {
         Front().brakeTorque = 0;
         Rear().brakeTorque = 0;
     }
-    if (motorInput == 0 && brakeInput == 0 && engine::Magnitude(body.velocity()) > kCoastingMinSpeed)
-        body.AddForce((velocityDir.z >= kStillForward ? -forward : forward) * kCoastingDrag);
-    if (engine::GameObject* lights = brakelightGroup.Get()) lights->SetActive(brakeInput > kBrakeLightInput);
+    DriveEffects::CoastingDrag(*this, body);
+    DriveEffects::BrakeLights(*this);
 }
 
 void Motorbike_Controller::SteerHelper() {
     if (InTheAir(Front()) || InTheAir(Rear())) return;
-    const float yaw = transform().eulerAngles().y;
-    if (std::fabs(currentRotation - yaw) < kSteerHelpMaxJump) {
-        const engine::Quat turn = engine::AngleAxis((yaw - currentRotation) * steerHelper, engine::kVecUp);
-        Body().SetVelocity(turn * Body().velocity());
-    }
-    currentRotation = yaw;
+    DriveEffects::FollowYaw(*this, Body(), steerHelper);
 }
 
 void Motorbike_Controller::Traction() {
@@ -100,16 +83,10 @@ void Motorbike_Controller::Traction() {
 }
 
 void Motorbike_Controller::SpeedLimiter() {
-    if (currentSpeed <= speedLimit) return;
-    engine::Rigidbody& body = Body();
-    body.SetVelocity(engine::Normalized(body.velocity()) * (speedLimit / SpeedFactor()));
-    Rear().motorTorque = 0;
+    if (DriveEffects::LimitSpeed(*this, Body())) Rear().motorTorque = 0;
 }
 
-void Motorbike_Controller::ApplyDownforce() {
-    engine::Rigidbody& body = Body();
-    body.AddForce(-transform().up() * downforce * engine::Magnitude(body.velocity()));
-}
+void Motorbike_Controller::ApplyDownforce() { DriveEffects::ApplyDownforce(*this, Body()); }
 
 void Motorbike_Controller::LeanChassis() {
     engine::GameObject* leaned = chassis.Get();

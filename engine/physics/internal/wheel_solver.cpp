@@ -26,6 +26,7 @@ constexpr float kGripReach = 0.2f;        // m: a held point further away than t
 constexpr float kMinRadius = 0.01f;       // m
 constexpr float kMinInertia = 1e-4f;      // kg·m²
 constexpr float kMinShare = 1.0f;         // kg: the least mass a tyre is taken to move
+constexpr float kMinPeakSlip = 1e-3f;     // a curve's extremum slip is taken as at least this
 constexpr int kPowerIterations = 12;      // enough for the few wheels of a vehicle
 // Eigenvalue the wheels' forces may reach together: below 2, with room for the springs.
 constexpr float kStabilityBudget = 1.5f;
@@ -154,6 +155,30 @@ void StableScales(const btRigidBody& body, const std::vector<WheelContact>& cont
     tyreScale = lh > left ? left / lh : 1;
 }
 
+// Force per unit of tyre load along the rolling direction and sideways.
+struct Grip {
+    float forward, sideways;
+};
+
+// Combined slip: one contact patch has one grip to share between rolling and sideways
+// slip. Each slip is measured against its own curve's extremum; their combined length
+// picks the point on each curve, and each direction takes the part of it that its slip
+// has of the combined slip. With one slip zero each curve reads as it is; a locked or
+// spinning wheel (forward slip far past its extremum) keeps little sideways grip, and
+// the whole force then lies against the slip, as on a sliding patch.
+Grip CombinedGrip(const WheelFrictionCurve& fwd, const WheelFrictionCurve& side, float kappa, float alpha) {
+    const float kappaPeak = std::max(fwd.extremumSlip, kMinPeakSlip);
+    const float alphaPeak = std::max(side.extremumSlip, kMinPeakSlip);
+    const float sx = std::fabs(kappa) / kappaPeak;
+    const float sy = std::fabs(alpha) / alphaPeak;
+    const float combined = std::hypot(sx, sy);
+    if (combined <= 0) return {0, 0};
+    // One slip alone: its curve exactly, not through a rounded quotient.
+    if (sy == 0) return {fwd.Evaluate(std::fabs(kappa)), 0};
+    if (sx == 0) return {0, side.Evaluate(std::fabs(alpha))};
+    return {fwd.Evaluate(combined * kappaPeak) * sx / combined, side.Evaluate(combined * alphaPeak) * sy / combined};
+}
+
 // Tyre forces over the step, spin included; returns the force on the body at c.point.
 Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
     WheelCollider& w = *c.wheel;
@@ -199,20 +224,22 @@ Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
     float sumX = 0;
     float sumY = 0;
     for (int i = 0; i < steps; ++i) {
+        const float wr = st.omega * radius;
+        const float slipSpeed = wr - vL;
+        if (!holdRoll) kappa = slipSpeed / std::max({std::fabs(vL), std::fabs(wr), kSlipFloor});
+        if (!holdSide) alpha = std::atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
+        // A held direction takes no share of the patch's grip from the other.
+        const Grip grip = CombinedGrip(fwd, side, holdRoll ? 0 : kappa, holdSide ? 0 : alpha);
         if (!holdRoll) {
-            const float wr = st.omega * radius;
-            const float slipSpeed = wr - vL;
-            kappa = slipSpeed / std::max({std::fabs(vL), std::fabs(wr), kSlipFloor});
             const float cap = std::fabs(slipSpeed) * longCap;
-            const float tyre = std::clamp(std::copysign(fwd.Evaluate(std::fabs(kappa)) * c.load, kappa), -cap, cap);
+            const float tyre = std::clamp(std::copysign(grip.forward * c.load, kappa), -cap, cap);
             Spin(st, w, h, tyre);
             vL += tyre * h / share;
             sumX += tyre;
         }
         if (!holdSide) {
-            alpha = std::atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
             const float cap = std::fabs(vS) * sideCap;
-            const float tyre = std::clamp(-std::copysign(side.Evaluate(std::fabs(alpha)) * c.load, alpha), -cap, cap);
+            const float tyre = std::clamp(-std::copysign(grip.sideways * c.load, alpha), -cap, cap);
             vS += tyre * h / share;
             sumY += tyre;
         }

@@ -10,9 +10,13 @@
 //   the right). vL, vS: contact velocity relative to the ground along f and s.
 // - Slip: κ = (ωr − vL) / max(|vL|, |ωr|, 0.1 m/s), reported as −κ (braking positive);
 //   α = atan2(vS, max(|vL|, 1 m/s)) in radians.
-// - Forces: curve(|κ|) × load along f, curve(|α|) × load against s, each capped at
-//   what would cancel its slip velocity within a sub-step. The mass a tyre moves is
-//   its share of the body (its sprung mass).
+// - Forces, combined slip: with sx = |κ| / κ at the forward curve's extremum and
+//   sy = |α| / α at the sideways curve's extremum, ρ = √(sx² + sy²):
+//   forward curve(ρ κpeak) × sx/ρ × load along f, sideways curve(ρ αpeak) × sy/ρ ×
+//   load against s. One slip alone reads its own curve; a locked or spinning wheel
+//   has little sideways grip left. Each force is capped at what would cancel its slip
+//   velocity within a sub-step. The mass a tyre moves is its share of the body (its
+//   sprung mass).
 // - Stability: forces at the contacts also roll and pitch the body, so the body
 //   answers them faster than the shares say. The largest eigenvalue of the contacts'
 //   coupling measures by how much; the dampers are scaled down only if they alone

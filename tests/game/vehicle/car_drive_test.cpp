@@ -15,13 +15,10 @@ namespace {
 using Propulsion = Car_Controller::Propulsion;
 
 // A settled test car on a big flat ground, already set up, facing +Z (or the heading).
-struct Road {
-    engine::World world;
+struct Road : TestScene {
     TestCar t;
     explicit Road(Propulsion propulsion = Propulsion::RWD, float heading = 0, engine::Vec3 at = {0, 0, -1200}) {
-        UseProjectSettings(world);
-        FlatGround(world.activeScene());
-        t = BuildTestCar(world.activeScene(), at, engine::Euler(0, heading, 0));
+        t = BuildTestCar(s, at, engine::Euler(0, heading, 0));
         t.car->_propulsion = propulsion;
         world.RunFor(0.5f, kStep);
     }
@@ -196,10 +193,9 @@ TEST(CarDrive, FootBrakeAddsItsForceButNotWithTheHandbrakePulled) {
 }
 
 TEST(CarDrive, BrakeLightsShowWhileTheBrakeIsPressedBeyondAThird) {
-    engine::World world;
-    UseProjectSettings(world);
-    FlatGround(world.activeScene());
-    TestCar t = BuildTestCar(world.activeScene());
+    TestScene scene;
+    engine::World& world = scene.world;
+    TestCar t = BuildTestCar(scene.s);
     engine::GameObject& lights = world.activeScene().CreateGameObject("Brake Lights", &t.root->transform());
     t.car->brakelightGroup = &lights;
     world.Tick(kStep);

@@ -32,25 +32,39 @@ void FollowOval(const BankedOval& oval, TestCar& t) {
     t.car->motorInput = 1;
 }
 
-TEST(CarHandling, HandbrakeThrowsTheDriftSetUpIntoASlideThatDriftScoringSees) {
-    // The same coasting bend at 22 m/s with and without the handbrake, in the drift
-    // race's set-up (no steer helper, no extra rear traction).
-    for (const bool handbrake : {false, true}) {
-        SCOPED_TRACE(handbrake ? "handbrake" : "no handbrake");
-        engine::World world;
-        UseProjectSettings(world);
-        FlatGround(world.activeScene());
+struct SlideCase {
+    const char* what;
+    bool driftSetUp;  // the drift race's set-up: no steer helper, no extra rear traction
+    bool handbrake;
+    bool slides;
+};
+
+TEST(CarHandling, HandbrakeThrowsTheCarIntoASlideThatDriftScoringSees) {
+    // The same coasting bend at 22 m/s with and without the handbrake. A locked rear
+    // wheel has little sideways grip left, whatever the set-up.
+    const SlideCase cases[] = {
+        {"default set-up, no handbrake", false, false, false},
+        {"default set-up, handbrake", false, true, true},
+        {"drift set-up, no handbrake", true, false, false},
+        {"drift set-up, handbrake", true, true, true},
+    };
+    for (const SlideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestScene scene;
+        engine::World& world = scene.world;
         TestCar t = BuildTestCar(world.activeScene(), {0, 0, -1200});
         DriftPointController& drift = t.root->AddComponent<DriftPointController>();
-        t.car->steerHelper = 0;
-        t.car->traction = 0;
+        if (c.driftSetUp) {
+            t.car->steerHelper = 0;
+            t.car->traction = 0;
+        }
         world.RunFor(0.5f, kStep);
         t.rb->SetVelocity({0, 0, 22});
         t.car->motorInput = 0.4f;
         world.RunFor(1, kStep);
         t.car->motorInput = 0;
         t.car->steerInput = 0.6f;
-        t.car->handbrakeInput = handbrake ? 1.0f : 0.0f;
+        t.car->handbrakeInput = c.handbrake ? 1.0f : 0.0f;
         int driftingFrames = 0;
         int rearSkidFrames = 0;
         float largestRearSlip = 0;
@@ -63,7 +77,7 @@ TEST(CarHandling, HandbrakeThrowsTheDriftSetUpIntoASlideThatDriftScoringSees) {
             rearSkidFrames += t.effects[2]->shouldEmit ? 1 : 0;
             EXPECT_EQ(drift.drifting, std::fabs(hit.sidewaysSlip) > t.car->sidewaySlipLimit) << "the rear-left wheel decides";
         }
-        if (handbrake) {
+        if (c.slides) {
             EXPECT_GT(largestRearSlip, 0.6f) << "the tail steps out";
             EXPECT_GT(driftingFrames, 20);
             EXPECT_EQ(rearSkidFrames, 75) << "a locked wheel skids every frame";
@@ -79,8 +93,8 @@ TEST(CarHandling, AntiRollBarsKeepATopHeavyCarOnFourWheelsThroughFlatBends) {
     // about 1 g: without the bars the inside wheels lift and the car rolls over.
     for (const float antiRoll : {8000.0f, 0.0f}) {
         SCOPED_TRACE(antiRoll);
-        engine::World world;
-        UseProjectSettings(world);
+        TestScene scene(Ground::None);
+        engine::World& world = scene.world;
         BankedOval oval;
         oval.bankAngle = 0;
         oval.Build(world.activeScene());
@@ -114,8 +128,8 @@ TEST(CarHandling, AntiRollBarsKeepATopHeavyCarOnFourWheelsThroughFlatBends) {
 }
 
 TEST(CarHandling, BankedOvalIsLappedWithAllWheelsDown) {
-    engine::World world;
-    UseProjectSettings(world);
+    TestScene scene(Ground::None);
+    engine::World& world = scene.world;
     BankedOval oval;
     oval.Build(world.activeScene());
     engine::Vec3 centre;
@@ -157,9 +171,8 @@ TEST(CarHandling, YawTorqueHelpsAPoweredCarIntoTheBendOnlyWithBothRearWheelsDown
     };
     for (const YawCase& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::World world;
-        UseProjectSettings(world);
-        FlatGround(world.activeScene());
+        TestScene scene;
+        engine::World& world = scene.world;
         TestCar t = BuildTestCar(world.activeScene());
         if (c.rearLifted) t.wheels[3]->center = {0, 1, 0};  // its ray ends above the road
         world.RunFor(1, kStep);

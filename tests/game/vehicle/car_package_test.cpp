@@ -13,16 +13,13 @@
 namespace Velrun::test {
 namespace {
 
-struct PackageRoad {
-    engine::World world;
+struct PackageRoad : TestScene {
     TestCar t;
     VehiclePhysicsCar* car = nullptr;
 
     explicit PackageRoad(VehiclePhysicsSettings::Units units = VehiclePhysicsSettings::Units::KMH) {
         VehiclePhysicsSettings::units = units;
-        UseProjectSettings(world);
-        FlatGround(world.activeScene());
-        t = BuildTestCar(world.activeScene(), {0, 0, -1200}, engine::kQuatIdentity, "Package Car", false);
+        t = BuildTestCar(s, {0, 0, -1200}, engine::kQuatIdentity, "Package Car", false);
         car = &t.root->AddComponent<VehiclePhysicsCar>();
         for (engine::WheelCollider* w : t.wheels) car->wheelColliders.emplace_back(w);
         car->externalController = true;

@@ -23,10 +23,9 @@ struct PublishedRace {
 };
 
 TEST(CarSetup, ListsTheWheelsAndSetsTheirSuspensionAndTheBody) {
-    engine::World world;
-    UseProjectSettings(world);
-    engine::Scene& s = world.activeScene();
-    FlatGround(s);
+    TestScene scene;
+    engine::World& world = scene.world;
+    engine::Scene& s = scene.s;
     TestCar t = BuildTestCar(s);
     t.wheels[2]->suspensionSpring.targetPosition = 0.4f;
     t.car->centerOfMass = {0, -0.1f, 0.2f};

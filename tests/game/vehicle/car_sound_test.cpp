@@ -12,17 +12,13 @@ namespace Velrun::test {
 namespace {
 
 // A test car on flat ground with an engine and a nitro source and their clips.
-struct SoundCar {
-    engine::World world;
+struct SoundCar : TestScene {
     TestCar t;
     engine::AudioSource* engineSource = nullptr;
     engine::AudioSource* nitroSource = nullptr;
 
     explicit SoundCar(engine::Vec3 at = {0, 0, -1000}) {
-        UseProjectSettings(world);
-        FlatGround(world.activeScene());
-        t = BuildTestCar(world.activeScene(), at);
-        engine::Scene& s = world.activeScene();
+        t = BuildTestCar(s, at);
         engineSource = &s.CreateGameObject("Engine", &t.root->transform()).AddComponent<engine::AudioSource>();
         nitroSource = &s.CreateGameObject("Nitro", &t.root->transform()).AddComponent<engine::AudioSource>();
         Car_Controller& car = *t.car;
@@ -72,11 +68,10 @@ TEST(CarSound, EnginePitchStaysAtTheTopOfFirstGearWhileReversingFast) {
 }
 
 TEST(CarSound, ImpactsAbove5MetresPerSecondPlayACrashSoundPerContactPoint) {
-    engine::World world;
-    UseProjectSettings(world);
-    engine::Scene& s = world.activeScene();
+    TestScene scene;
+    engine::World& world = scene.world;
+    engine::Scene& s = scene.s;
     SoundManager& sounds = s.CreateGameObject("Sound Manager").AddComponent<SoundManager>();
-    FlatGround(s);
     engine::GameObject& wall = s.CreateGameObject("Wall");
     wall.transform().SetPosition({0, 1, 20});
     wall.AddComponent<engine::BoxCollider>().size = {20, 2, 1};

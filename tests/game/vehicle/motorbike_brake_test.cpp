@@ -9,18 +9,8 @@
 namespace Velrun::test {
 namespace {
 
-struct Scenario {
-    engine::World world;
-    engine::Scene& s = world.activeScene();
-    explicit Scenario(bool ground = true) {
-        UseProjectSettings(world);
-        if (ground) FlatGround(s);
-        else WeightlessSpace(s);
-    }
-};
-
 TEST(MotorbikeBrake, BrakingFromAHundredStopsTheBike) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {0, 0, -1400});
     t.bike->_speedUnit = Motorbike_Controller::SpeedUnit::KPH;
     t.bike->controllable = true;
@@ -48,7 +38,7 @@ TEST(MotorbikeBrake, BrakingFromAHundredStopsTheBike) {
 }
 
 TEST(MotorbikeBrake, HoldingTheBrakeAtAStandstillReversesAtUpToTen) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     Motorbike_Controller& b = *t.bike;
     b.controllable = true;
@@ -95,7 +85,7 @@ TEST(MotorbikeBrake, BrakeForceAndCoastingDragActAgainstTheMotion) {
         {"braking", 10, 0, 0.5f, -8000},
     };
     for (const Case& c : cases) {
-        Scenario sc(false);
+        TestScene sc(Ground::Weightless);
         TestBike t = MakeTestBike(sc.s);
         Steps(sc.world, 1);
         Motorbike_Controller& b = *t.bike;
@@ -111,7 +101,7 @@ TEST(MotorbikeBrake, BrakeForceAndCoastingDragActAgainstTheMotion) {
 }
 
 TEST(MotorbikeBrake, BrakeLightsShowAboveThreeTenthsOfBrake) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {}, 0, {.brakelights = true});
     t.bike->controllable = true;
     Steps(sc.world, 1);

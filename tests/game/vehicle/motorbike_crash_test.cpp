@@ -14,15 +14,11 @@
 namespace Velrun::test {
 namespace {
 
-struct Scenario {
-    engine::World world;
-    engine::Scene& s = world.activeScene();
+struct Scenario : TestScene {
     SoundManager* sounds = nullptr;
     TestBike t;
 
     explicit Scenario(bool soundManager = true, bool clips = true) {
-        UseProjectSettings(world);
-        FlatGround(s);
         if (soundManager) sounds = &s.CreateGameObject("Sound Manager").AddComponent<SoundManager>();
         t = MakeTestBike(s, {0, 0, -100});
         if (clips)

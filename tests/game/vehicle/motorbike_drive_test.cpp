@@ -11,16 +11,6 @@
 namespace Velrun::test {
 namespace {
 
-struct Scenario {
-    engine::World world;
-    engine::Scene& s = world.activeScene();
-    explicit Scenario(bool ground = true) {
-        UseProjectSettings(world);
-        if (ground) FlatGround(s);
-        else WeightlessSpace(s);
-    }
-};
-
 // A speed whose read-out product |v| × factor is exactly `reading` in float arithmetic.
 float ExactSpeedFor(float reading, float factor) {
     float v = reading / factor;
@@ -33,7 +23,7 @@ float ExactSpeedFor(float reading, float factor) {
 }
 
 TEST(MotorbikeDrive, ReachesItsTopSpeedAndHoldsIt) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {0, 0, -1400});
     t.bike->controllable = true;
     t.Inputs(1, 0, 0);
@@ -70,7 +60,7 @@ TEST(MotorbikeDrive, SpeedReadOutRoundsHalvesToEven) {
     const Case cases[] = {
         {Unit::MPH, 12.5f, 12}, {Unit::MPH, 13.5f, 14}, {Unit::KPH, 12.5f, 12}, {Unit::KPH, 13.5f, 14},
     };
-    Scenario sc(false);
+    TestScene sc(Ground::Weightless);
     TestBike t = MakeTestBike(sc.s);
     Steps(sc.world, 1);
     for (const Case& c : cases) {
@@ -91,7 +81,7 @@ TEST(MotorbikeDrive, SpeedReadOutRoundsHalvesToEven) {
 }
 
 TEST(MotorbikeDrive, GearsFollowTheTableWithItsHysteresis) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     t.bike->controllable = true;
     t.Inputs(1, 0, 0);
@@ -115,7 +105,7 @@ TEST(MotorbikeDrive, GearsFollowTheTableWithItsHysteresis) {
 }
 
 TEST(MotorbikeDrive, GearsChangeOneAtATimeOnTheWayToTopSpeed) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {0, 0, -1400});
     t.bike->controllable = true;
     t.Inputs(1, 0, 0);
@@ -131,7 +121,7 @@ TEST(MotorbikeDrive, GearsChangeOneAtATimeOnTheWayToTopSpeed) {
 }
 
 TEST(MotorbikeDrive, NoUpshiftWhileTheRearWheelStandsOrTurnsBackwards) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     Steps(sc.world, 1);
     // A sliding bike whose rear wheel is held locked.
@@ -154,7 +144,7 @@ TEST(MotorbikeDrive, NoUpshiftWhileTheRearWheelStandsOrTurnsBackwards) {
 }
 
 TEST(MotorbikeDrive, FrozenBikeIgnoresItsInputsButReadsOutItsMotion) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     t.Inputs(1, 0, 1);
     Steps(sc.world, 50);
@@ -176,7 +166,7 @@ TEST(MotorbikeDrive, SteerRangeHalvesLinearlyUpToThreeTimesTheTopSpeed) {
         float angle;
     };
     const Case cases[] = {{0, 1, 30}, {0, -0.5f, -15}, {150, 1, 25}, {225, -1, -22.5f}, {450, 1, 15}, {900, 1, 15}};
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     t.bike->controllable = true;
     Steps(sc.world, 1);
@@ -189,7 +179,7 @@ TEST(MotorbikeDrive, SteerRangeHalvesLinearlyUpToThreeTimesTheTopSpeed) {
 }
 
 TEST(MotorbikeDrive, SteerHelperTurnsTheVelocityWithPartOfEachYawChange) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     Steps(sc.world, 60);  // settled on both wheels
     Motorbike_Controller& b = *t.bike;
@@ -211,7 +201,7 @@ TEST(MotorbikeDrive, SteerHelperTurnsTheVelocityWithPartOfEachYawChange) {
 }
 
 TEST(MotorbikeDrive, SteerHelperDoesNothingWithAWheelInTheAir) {
-    Scenario sc(false);
+    TestScene sc(Ground::Weightless);
     TestBike t = MakeTestBike(sc.s);
     Steps(sc.world, 1);
     t.body->SetVelocity({0, 0, 10});
@@ -222,7 +212,7 @@ TEST(MotorbikeDrive, SteerHelperDoesNothingWithAWheelInTheAir) {
 }
 
 TEST(MotorbikeDrive, SpeedLimiterScalesTheVelocityToExactlyTheLimit) {
-    Scenario sc(false);
+    TestScene sc(Ground::Weightless);
     TestBike t = MakeTestBike(sc.s);
     Steps(sc.world, 1);
     Motorbike_Controller& b = *t.bike;
@@ -261,7 +251,7 @@ TEST(MotorbikeDrive, BoostPushesForwardOnlyBelowTheLimitAndDownforceAlways) {
         {"downforce while frozen", false, 1, 100, 100, {0, -100 * 20 / kRigMass * dt, 0}},
     };
     for (const Case& c : cases) {
-        Scenario sc(false);
+        TestScene sc(Ground::Weightless);
         TestBike t = MakeTestBike(sc.s);
         Steps(sc.world, 1);
         Motorbike_Controller& b = *t.bike;

@@ -12,12 +12,6 @@
 namespace Velrun::test {
 namespace {
 
-struct Scenario {
-    engine::World world;
-    engine::Scene& s = world.activeScene();
-    Scenario() { UseProjectSettings(world); }
-};
-
 // The body's roll in degrees, −180..180.
 float Roll(const engine::Transform& t) {
     const float z = t.eulerAngles().z;
@@ -33,8 +27,7 @@ TEST(MotorbikeLean, LeanFollowsTheYawRateTowardsItsClampedTarget) {
     // 60 degrees per rad/s: 0.5 rad/s to the right while moving forwards leans -30.
     const Case cases[] = {{0.5f, 20, -30}, {-0.5f, 20, 30}, {0.5f, -5, 30}, {1.0f, 20, -40}, {-1.5f, 20, 40}, {0, 20, 0}};
     for (const Case& c : cases) {
-        Scenario sc;
-        WeightlessSpace(sc.s);
+        TestScene sc(Ground::Weightless);
         TestBike t = MakeTestBike(sc.s);
         Steps(sc.world, 1);
         // Moving along the body's own axis while it yaws, as in a steady turn.
@@ -60,8 +53,7 @@ TEST(MotorbikeLean, LeanFollowsTheYawRateTowardsItsClampedTarget) {
 }
 
 TEST(MotorbikeLean, ARolledBodyIsSetUprightKeepingItsPitchAndHeading) {
-    Scenario sc;
-    WeightlessSpace(sc.s);
+    TestScene sc(Ground::Weightless);
     TestBike t = MakeTestBike(sc.s);
     Steps(sc.world, 1);
     t.root->transform().SetRotation(engine::Euler(5, 30, 12));
@@ -74,8 +66,7 @@ TEST(MotorbikeLean, ARolledBodyIsSetUprightKeepingItsPitchAndHeading) {
 
 TEST(MotorbikeLean, PlaybackPosesTheChassisItself) {
     for (const char* player : {"replay", "ghost"}) {
-        Scenario sc;
-        WeightlessSpace(sc.s);
+        TestScene sc(Ground::Weightless);
         if (std::string_view(player) == "replay") {
             ReplayManager& replay = sc.s.CreateGameObject("Replay").AddComponent<ReplayManager>();
             replay.replayState = ReplayManager::ReplayState::Playing;
@@ -96,7 +87,7 @@ TEST(MotorbikeLean, PlaybackPosesTheChassisItself) {
 // Round the banked oval at about 80 km/h with a simple line-following driver: in the
 // (left) turns the chassis leans into them, and the body stays upright on the banking.
 TEST(MotorbikeLean, OnTheBankedOvalTheChassisLeansIntoTheTurnsAndTheBodyStaysUpright) {
-    Scenario sc;
+    TestScene sc(Ground::None);
     BankedOval oval;
     oval.Build(sc.s);
     TestBike t = MakeTestBike(sc.s, oval.StartPoint(0));

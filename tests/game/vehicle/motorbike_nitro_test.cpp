@@ -11,18 +11,8 @@
 namespace Velrun::test {
 namespace {
 
-struct Scenario {
-    engine::World world;
-    engine::Scene& s = world.activeScene();
-    explicit Scenario(bool ground = true) {
-        UseProjectSettings(world);
-        if (ground) FlatGround(s);
-        else WeightlessSpace(s);
-    }
-};
-
 TEST(MotorbikeNitro, AFullTankBurnsInFourSecondsAndRefillsAtATenthPerSecond) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {0, 0, -1400});
     Motorbike_Controller& b = *t.bike;
     b.controllable = true;
@@ -47,7 +37,7 @@ TEST(MotorbikeNitro, AFullTankBurnsInFourSecondsAndRefillsAtATenthPerSecond) {
 }
 
 TEST(MotorbikeNitro, ARequestWithoutThrottleNeitherBurnsNorRefills) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     Motorbike_Controller& b = *t.bike;
     b.controllable = true;
@@ -62,7 +52,7 @@ TEST(MotorbikeNitro, ARequestWithoutThrottleNeitherBurnsNorRefills) {
 }
 
 TEST(MotorbikeNitro, NitroIsIgnoredUnlessEnabled) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s);
     Motorbike_Controller& b = *t.bike;
     b.controllable = true;
@@ -75,7 +65,7 @@ TEST(MotorbikeNitro, NitroIsIgnoredUnlessEnabled) {
 
 TEST(MotorbikeNitro, TheNitroPushIsTheSameAccelerationForEveryMass) {
     for (float mass : {150.0f, 400.0f}) {
-        Scenario sc(false);
+        TestScene sc(Ground::Weightless);
         TestBike t = MakeTestBike(sc.s);
         t.body->mass = mass;
         Motorbike_Controller& b = *t.bike;
@@ -93,7 +83,7 @@ TEST(MotorbikeNitro, TheNitroPushIsTheSameAccelerationForEveryMass) {
 }
 
 TEST(MotorbikeNitro, WhileNitroBurnsTheReadOutStopsAtTheNitroTopSpeedAndDropsBackAfter) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {0, 0, -1400});
     Motorbike_Controller& b = *t.bike;
     b.controllable = true;
@@ -119,7 +109,7 @@ TEST(MotorbikeNitro, WhileNitroBurnsTheReadOutStopsAtTheNitroTopSpeedAndDropsBac
 }
 
 TEST(MotorbikeNitro, TheNitroSoundFadesInAndOutAndParticlesFlyWhileBurning) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {}, 0, {.audio = true, .nitroParticles = 2});
     Motorbike_Controller& b = *t.bike;
     b.nitroSound.asset = SoundSynth::Make("NitroWhoosh");
@@ -128,8 +118,7 @@ TEST(MotorbikeNitro, TheNitroSoundFadesInAndOutAndParticlesFlyWhileBurning) {
     Steps(sc.world, 1);
     engine::AudioSource& sound = *b.nitroAudioSource.Get();
     EXPECT_FALSE(sound.isPlaying());
-    EXPECT_NEAR(sound.volume, 1 - 2 * kStep, 1e-5f) << "fading out while not burning";
-    sound.volume = 0;
+    EXPECT_EQ(sound.volume, 0) << "waiting silent, so that the first burn fades in";
     b.usingNitro = true;
     t.Inputs(1, 0, 0);
     Steps(sc.world, 1);

@@ -116,10 +116,6 @@ inline TestBike MakeTestBike(engine::Scene& s, engine::Vec3 groundPoint = {0, 0,
     return t;
 }
 
-// No ground and no gravity: only the bike's own forces move it, so they can be read
-// off its velocity exactly.
-inline void WeightlessSpace(engine::Scene& s) { engine::PhysicsWorld::Of(s).SetGravity({0, 0, 0}); }
-
 // Frames of one fixed step each.
 inline void Steps(engine::World& world, int n) {
     for (int i = 0; i < n; ++i) world.Tick(kStep);

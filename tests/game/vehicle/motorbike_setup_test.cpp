@@ -13,17 +13,8 @@
 namespace Velrun::test {
 namespace {
 
-struct Scenario {
-    engine::World world;
-    engine::Scene& s = world.activeScene();
-    Scenario() {
-        UseProjectSettings(world);
-        FlatGround(s);
-    }
-};
-
 TEST(MotorbikeSetup, PreparesTheBodyTheWheelsAndTheParts) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {}, 0, {.audio = true, .brakelights = true, .nitroParticles = 2});
     t.body->drag = 0.5f;
     t.body->angularDrag = 3;
@@ -96,7 +87,7 @@ TEST(MotorbikeSetup, GearTableRisesLinearlyToATopEntrySixtyAboveTheTopSpeed) {
         {120, 2, {0, 180}},
     };
     for (const Case& c : cases) {
-        Scenario sc;
+        TestScene sc;
         TestBike t = MakeTestBike(sc.s);
         t.bike->topSpeed = c.topSpeed;
         t.bike->numberOfGears = c.gears;
@@ -110,7 +101,7 @@ TEST(MotorbikeSetup, GearTableRisesLinearlyToATopEntrySixtyAboveTheTopSpeed) {
 
 TEST(MotorbikeSetup, ARaceSceneFreezesTheBikeUntilTheRaceReleasesIt) {
     for (bool race : {false, true}) {
-        Scenario sc;
+        TestScene sc;
         engine::LogCapture log;  // the bare race manager reports its missing route
         if (race) sc.s.CreateGameObject("Race Manager").AddComponent<RaceManager>();
         TestBike t = MakeTestBike(sc.s);
@@ -131,7 +122,7 @@ TEST(MotorbikeSetup, MissingBodyOrWheelColliderIsNamedAndSwitchesTheBikeOff) {
         {"rear", "Motorbike_Controller on 'Bike': rearWheelCollider is not set"},
     };
     for (const Case& c : cases) {
-        Scenario sc;
+        TestScene sc;
         engine::GameObject& go = sc.s.CreateGameObject("Bike");
         go.transform().SetPosition({0, 1, 0});
         engine::WheelCollider& front = AddRigWheel(sc.s, go.transform(), "FrontWheel", 0.7f);
@@ -151,7 +142,7 @@ TEST(MotorbikeSetup, MissingBodyOrWheelColliderIsNamedAndSwitchesTheBikeOff) {
 }
 
 TEST(MotorbikeSetup, WheelWithoutWheelsComponentIsNamedAndTheBikeStillDrives) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {}, 0, {.rearWheels = false});
     t.bike->controllable = true;
     t.Inputs(1, 0, 0);

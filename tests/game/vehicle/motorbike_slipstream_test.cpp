@@ -23,10 +23,9 @@ struct Case {
 
 // One physics step in weightless space (no boost, so only the pull can add speed).
 float SpeedGain(const Case& c) {
-    engine::World world;
-    UseProjectSettings(world);
-    engine::Scene& s = world.activeScene();
-    WeightlessSpace(s);
+    TestScene scene(Ground::Weightless);
+    engine::World& world = scene.world;
+    engine::Scene& s = scene.s;
     if (c.leader != Leader::None) {
         engine::GameObject& leader = s.CreateGameObject("Leader");
         leader.transform().SetPosition({0, kRigRideHeight, 1 + c.gap});  // its back 1 m before its centre

@@ -19,9 +19,8 @@ namespace Velrun::test {
 namespace {
 
 TEST(MotorbikeSound, EnginePitchFollowsTheSpeedWithinTheGearAndVolumeTheThrottle) {
-    engine::World world;
-    UseProjectSettings(world);
-    FlatGround(world.activeScene());
+    TestScene scene;
+    engine::World& world = scene.world;
     TestBike t = MakeTestBike(world.activeScene(), {}, 0, {.audio = true});
     Steps(world, 1);
     Motorbike_Controller& b = *t.bike;
@@ -56,9 +55,8 @@ TEST(MotorbikeSound, EnginePitchFollowsTheSpeedWithinTheGearAndVolumeTheThrottle
 }
 
 TEST(MotorbikeSound, EngineSoundRisesAndFallsWithTheGearsOnTheRoad) {
-    engine::World world;
-    UseProjectSettings(world);
-    FlatGround(world.activeScene());
+    TestScene scene;
+    engine::World& world = scene.world;
     TestBike t = MakeTestBike(world.activeScene(), {0, 0, -1400}, 0, {.audio = true});
     t.bike->engineSound.asset = SoundSynth::Make("EngineMid");
     t.bike->controllable = true;

@@ -121,6 +121,8 @@ TEST_F(MotorbikeTemplates, EachRidesUpToItsTopSpeedStopsAndTurns) {
         for (int i = 0; i < 750 && b.velocityDir.z > 0.01f; ++i) ride.Tick(kStep);
         EXPECT_LE(b.velocityDir.z, 0.01f) << t.path << " stops";
         b.brakeInput = 0;
+        // Round a steady circle: the limiter holds 40 km/h, well within the grip.
+        b.topSpeed = b.topspeedCache = 40;
         b.motorInput = 0.4f;
         b.steerInput = 0.5f;
         float turned = 0;  // degrees of yaw, positive to the right

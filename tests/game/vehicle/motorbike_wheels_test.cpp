@@ -11,15 +11,6 @@
 namespace Velrun::test {
 namespace {
 
-struct Scenario {
-    engine::World world;
-    engine::Scene& s = world.activeScene();
-    Scenario() {
-        UseProjectSettings(world);
-        FlatGround(s);
-    }
-};
-
 TEST(MotorbikeWheels, SkiddingWheelsAskForEffectsAndTheRearWheelDecidesDrifting) {
     struct Case {
         const char* what;
@@ -35,7 +26,7 @@ TEST(MotorbikeWheels, SkiddingWheelsAskForEffectsAndTheRearWheelDecidesDrifting)
         {"rear wheel locked", {0, 0, 0}, 20000, false, true, false},
     };
     for (const Case& c : cases) {
-        Scenario sc;
+        TestScene sc;
         TestBike t = MakeTestBike(sc.s);
         DriftPointController& drift = t.root->AddComponent<DriftPointController>();
         t.bike->controllable = true;
@@ -58,7 +49,7 @@ TEST(MotorbikeWheels, SkiddingWheelsAskForEffectsAndTheRearWheelDecidesDrifting)
 }
 
 TEST(MotorbikeWheels, VisualWheelsSpinWithTheCollidersAndTheFrontFollowsTheSteer) {
-    Scenario sc;
+    TestScene sc;
     TestBike t = MakeTestBike(sc.s, {}, 0, {.handlebars = true});
     Motorbike_Controller& b = *t.bike;
     b.controllable = true;

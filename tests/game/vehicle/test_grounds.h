@@ -18,6 +18,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_mesh.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/vehicle/car_controller.h"
@@ -79,6 +80,27 @@ inline engine::GameObject& FlatGround(engine::Scene& s, float size = 3000, int c
     grounds_detail::AddGridTriangles(*mesh, 0, cells + 1, cells + 1, false);
     return grounds_detail::TrackObject(s, "Flat Ground", std::move(mesh));
 }
+
+// No ground and no gravity: only a vehicle's own forces move it, so they can be read
+// off its velocity exactly.
+inline void WeightlessSpace(engine::Scene& s) { engine::PhysicsWorld::Of(s).SetGravity({0, 0, 0}); }
+
+enum class Ground {
+    Flat,        // FlatGround with its defaults
+    None,        // nothing yet: the test builds its own
+    Weightless,  // no ground and no gravity (WeightlessSpace)
+};
+
+// A world with the game's layers and collision rules, and the ground a test drives on.
+struct TestScene {
+    engine::World world;
+    engine::Scene& s = world.activeScene();
+    explicit TestScene(Ground ground = Ground::Flat) {
+        UseProjectSettings(world);
+        if (ground == Ground::Flat) FlatGround(s);
+        if (ground == Ground::Weightless) WeightlessSpace(s);
+    }
+};
 
 // A closed oval driven anticlockwise seen from above (left turns): the right straight
 // runs along +Z at x = +turnRadius from z = −straight/2 to +straight/2, the top turn
