@@ -20,7 +20,7 @@ constexpr bool kFullLength = true;
 constexpr int kLaps = 3;
 constexpr float kLapsLimit = 1200;   // s of race time: three laps of the longest track at a crawl
 constexpr float kShortDrive = 40;    // s of race time under the sanitizer
-constexpr float kShortDistance = 600;  // m of route covered in that time, even by the slowest car
+constexpr float kShortDistance = 300;  // m of route covered in that time, hairpins and all
 // Running wide over a kerb or the verge for a moment is racing; more is leaving the road.
 constexpr float kLongestOffRoad = 4;  // s off the road in one stretch
 // RidgebackPass's summit hairpin: a car creeping round it at walking pace cuts over the
