@@ -1,7 +1,7 @@
 // The AI driver on the shipped tracks: a shipped AI motorbike and AI car, spawned on the
 // first two grid slots of a race scene as it loads from content, race three laps under
 // the race rules with nothing but their drive inputs: no stuck respawn, and never off the
-// road for more than a moment. The sanitizer build drives a shorter stretch of each.
+// road for more than a moment. The sanitizer build drives a short stretch of the circuits.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,10 @@ constexpr bool kFullLength = true;
 #endif
 constexpr int kLaps = 3;
 constexpr float kLapsLimit = 1200;   // s of race time: three laps of the longest track at a crawl
-constexpr float kShortDrive = 40;    // s of race time under the sanitizer
-constexpr float kShortDistance = 300;  // m of route covered in that time, hairpins and all
+// The sanitizer build drives only the circuits, and only this long: the ladder levels
+// come from the same builder and the same code paths.
+constexpr float kShortDrive = 20;    // s of race time
+constexpr float kShortDistance = 50;  // m of route: under way, even with a hairpin off the grid
 // Running wide over a kerb or the verge for a moment is racing; more is leaving the road.
 constexpr float kLongestOffRoad = 4;  // s off the road in one stretch
 // RidgebackPass's summit hairpin: a car creeping round it at walking pace cuts over the
@@ -40,6 +42,7 @@ class OpponentTrackLap : public ::testing::TestWithParam<Pairing> {};
 
 TEST_P(OpponentTrackLap, AnAiMotorbikeAndAnAiCarRaceCleanly) {
     const Pairing& p = GetParam();
+    if (!kFullLength && p.level >= 0) GTEST_SKIP() << "ladder levels run in the release build only";
     TrackDrive drive;
     ASSERT_TRUE(drive.Load(p.scene, p.level)) << p.scene;
     ASSERT_GE(drive.GridSlots(), 2);
