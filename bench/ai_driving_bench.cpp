@@ -11,7 +11,8 @@
 //   longestOff_s     the longest such stretch
 //   laps             laps completed within the time limit (3 = all)
 // BM_AiField/<track>/<template>: six of the template on the grid, Meduim, 3 laps.
-//   overtakes        passes between racers (3 m either side, respawns left out)
+//   overtakes        passes between racers (3 m either side; respawning or off-road
+//                    racers left out)
 //   respawnsPer10    as above, over all laps of the field
 //   stuckRespawns    over the whole field
 //   offRoadPerLap_s  over all laps of the field

@@ -23,11 +23,12 @@ constexpr float kLapsLimit = 1200;   // s of race time: three laps of the longes
 // come from the same builder and the same code paths.
 constexpr float kShortDrive = 20;    // s of race time
 constexpr float kShortDistance = 50;  // m of route: under way, even with a hairpin off the grid
-// Running wide over a kerb or the verge for a moment is racing; more is leaving the road.
-constexpr float kLongestOffRoad = 4;  // s off the road in one stretch
+// Running wide over the verge in a bend and back is racing (2-5 s at most, measured);
+// driving on through the grass is leaving the road (tens of seconds when it happens).
+constexpr float kLongestOffRoad = 8;  // s off the road in one stretch
 // RidgebackPass's summit hairpin: a car creeping round it at walking pace cuts over the
-// inside verge for several seconds (the hairpin's inside is being widened).
-constexpr float kHairpinOffRoad = 9;  // s
+// inside verge for 7-8 s (the hairpin's inside is being widened).
+constexpr float kHairpinOffRoad = 10;  // s
 
 struct Pairing {
     const char* name;   // of the test case

@@ -215,8 +215,10 @@ private:
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = i + 1; j < n; ++j) {
                 int& state = ahead_[i * n + j];
-                // A respawn moves a racer back along the route: the order it lands in is no pass.
-                if (racers[i]->passingThrough || racers[j]->passingThrough) {
+                // A respawn moves a racer back along the route: the order it lands in is no
+                // pass. Off the road, a racer's progress distance can swing to and fro.
+                if (racers[i]->passingThrough || racers[j]->passingThrough || racers[i]->offRoadRun > 0 ||
+                    racers[j]->offRoadRun > 0) {
                     state = 0;
                     continue;
                 }
