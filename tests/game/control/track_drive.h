@@ -153,8 +153,10 @@ public:
         CountOvertakes();
     }
 
-    // Steps until every racer has done `laps` laps or `limit` seconds have passed.
+    // Steps until every racer has done `laps` laps or `limit` seconds have passed. A racer
+    // that has done them drives on (its race is over, the AI keeps the wheel) unwatched.
     void DriveLaps(int laps, float limit) {
+        lapsToRace_ = laps;
         while (time < limit && !AllDone(laps)) Tick();
     }
     void DriveFor(float seconds) {
@@ -173,7 +175,10 @@ public:
     int overtakes = 0;  // every pass of one racer by another, in both directions
 
 private:
+    bool Done(const RacerRecord& r) const { return lapsToRace_ > 0 && r.LapsDone() >= lapsToRace_; }
+
     void Follow(RacerRecord& r, float stuckBefore) {
+        if (Done(r)) return;
         if (r.stats->lap > r.lastLap) {
             r.lapTimes.push_back(time - r.lapStart);
             r.lapStart = time;
@@ -218,7 +223,7 @@ private:
                 // A respawn moves a racer back along the route: the order it lands in is no
                 // pass. Off the road, a racer's progress distance can swing to and fro.
                 if (racers[i]->passingThrough || racers[j]->passingThrough || racers[i]->offRoadRun > 0 ||
-                    racers[j]->offRoadRun > 0) {
+                    racers[j]->offRoadRun > 0 || Done(*racers[i]) || Done(*racers[j])) {
                     state = 0;
                     continue;
                 }
@@ -231,6 +236,7 @@ private:
     }
 
     int ignoreLayer_ = 0;
+    int lapsToRace_ = 0;  // 0: no end, every racer is watched throughout
     std::vector<int> ahead_;
 };
 
