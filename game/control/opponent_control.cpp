@@ -11,6 +11,7 @@
 #include "engine/math/random.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/rigidbody.h"
+#include "game/race/progress_tracker.h"
 #include "game/race/statistics.h"
 #include "game/standins/vehicle_physics_car.h"
 #include "game/vehicle/car_controller.h"
@@ -87,6 +88,7 @@ void OpponentControl::Awake() {
     car_controller = GetComponent<Car_Controller>();
     package_controller = GetComponent<VehiclePhysicsCar>();
     *body_ = GetComponent<engine::Rigidbody>();
+    *progress_ = GetComponent<ProgressTracker>();
     if (VehiclePhysicsCar* packageCar = package_controller.Get()) packageCar->externalController = true;
     randomValue = engine::GlobalRandom().Value() * kRandomValueRange;
 }

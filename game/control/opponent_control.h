@@ -19,7 +19,8 @@
 //   Awake        finds the links, draws randomValue, marks the package car as driven
 //                from outside
 //   Start        SetDifficulty(difficulty), RandomizeAIBehaviour()
-//   Update       Sensors, then the stuck check (opponent_sensing.cpp, opponent_recovery.cpp)
+//   Update       Sensors, then the stuck check (opponent_sensing.cpp, opponent_recovery.cpp);
+//                a racer that gains no ground along the route for 30 s is respawned too
 //   FixedUpdate  speed read-out, NavigateAI and FeedInput (opponent_control.cpp)
 //   contacts     nitro and brake zones, collisions with racers ahead (opponent_tactics.cpp)
 //   OnDisable    releases the controls
@@ -48,6 +49,7 @@ namespace Velrun {
 
 class Car_Controller;
 class Motorbike_Controller;
+class ProgressTracker;
 class Statistics;
 class VehiclePhysicsCar;
 
@@ -164,6 +166,8 @@ public:
 
 private:
     void CheckIfStuck();
+    // True once the racer has gained no ground along the route for a long while.
+    bool GoingNowhere();
     void EndOvertake();
     void StartOvertaking(engine::GameObject& racer);
     void ReadVehicleSpeed();
@@ -184,6 +188,13 @@ private:
     // of several colliders draws once per pass, not once per collider.
     engine::RuntimeOnly<engine::Handle<engine::Collider>> nitroZone_;
     engine::RuntimeOnly<int> nitroZoneContacts_;
+    // The racer's progress along the route (its ProgressTracker, if any), the distance it
+    // had made when last seen to gain ground, and the seconds since: a racer that backs
+    // out, drives into the same obstacle and backs out again never stands still long
+    // enough for the stuck respawn, but never gets anywhere either.
+    engine::RuntimeOnly<engine::Handle<ProgressTracker>> progress_;
+    engine::RuntimeOnly<float> progressMark_;
+    engine::RuntimeOnly<float> sinceProgress_;
 };
 
 }  // namespace Velrun

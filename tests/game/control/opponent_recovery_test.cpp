@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/math/vector_math.h"
+#include "game/race/progress_tracker.h"
 #include "tests/game/control/opponent_scene.h"
 
 namespace Velrun::opponent_test {
@@ -98,6 +99,46 @@ TEST(OpponentRecovery, EachReversingLastsAboutThreeSecondsOnFullBrake) {
         s.scene.Frames(1);
         ASSERT_TRUE(s.d.ai->reverse);
     }
+}
+
+// A driver whose route progress the test writes: a disabled ProgressTracker holds it.
+struct ProgressScene : StuckScene {
+    ProgressScene()
+        : StuckScene(true, Vehicle::None, [](OpponentControl& ai) {
+              ai.gameObject().AddComponent<ProgressTracker>().SetEnabled(false);
+          }),
+          tracker(d.root->GetComponent<ProgressTracker>()) {
+        d.stats->target = d.target;  // the tracker made a look-ahead point of its own
+    }
+    // Drives at `speed` for `seconds`, gaining `metres` of route evenly meanwhile.
+    void Drive(float speed, float seconds, float metres) {
+        d.SetSpeed(speed);
+        const int frames = static_cast<int>(seconds / kFrame + 0.5f);
+        for (int k = 0; k < frames; ++k) {
+            tracker->progressDistance += metres / static_cast<float>(frames);
+            scene.Frames(1);
+        }
+    }
+    ProgressTracker* tracker;
+};
+
+TEST(OpponentRecovery, ARacerThatGainsNoGroundForHalfAMinuteIsPutBack) {
+    // Backing out of an obstacle and driving into it again: never slow for long, never anywhere.
+    ProgressScene s;
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        s.Drive(2, 2.9f, -3);
+        s.Drive(8, 1.9f, 4);
+    }
+    EXPECT_FALSE(s.Respawned()) << "28.8 s";
+    s.Drive(8, 1.3f, 2);
+    EXPECT_TRUE(s.Respawned()) << "30 s";
+    EXPECT_EQ(s.d.ai->stuckTimer, 0);
+}
+
+TEST(OpponentRecovery, ARacerGainingGroundSlowlyIsLeftToDrive) {
+    ProgressScene s;
+    s.Drive(8, 80, 4 * 20.5f);  // 20 m of route every 20 s, as round a hairpin at a crawl
+    EXPECT_FALSE(s.Respawned());
 }
 
 TEST(OpponentRecovery, RespawnRequestsBeforeTheStartAreIgnored) {
