@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 
 config="${1:-release}"
 case "$config" in
-  release)  dir=build;          flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # Line tables only (-g1): enough for profiles and backtraces, and the optimised tree
+  # compiles about a third faster than with full debug information.
+  release)  dir=build;          flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG") ;;
   sanitize) dir=build-sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELRUN_SANITIZE=ON) ;;
   *) echo "usage: scripts/build.sh [release|sanitize]" >&2; exit 2 ;;
 esac

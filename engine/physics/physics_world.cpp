@@ -39,6 +39,8 @@ void PhysicsWorld::SetGravity(Vec3 g) { impl_->SetGravity(g); }
 
 void PhysicsWorld::FixedStep(float dt) { impl_->Step(dt); }
 
+void PhysicsWorld::Prepare() { impl_->PrepareAll(); }
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
                            QueryTriggerInteraction triggers) {
     hit = RaycastHit{};

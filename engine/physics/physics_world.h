@@ -55,6 +55,11 @@ public:
     int RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
                    uint32_t layerMask = kDefaultRaycastLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    // Builds the back end's shapes for every collider in the scene now, so that the first
+    // step or query after loading a big scene does not pay for it (a track's height field
+    // and meshes take a good part of a second). Queries and steps do it anyway when needed.
+    void Prepare();
+
     void FixedStep(float dt) override;
 
     // Engine use.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -152,6 +153,8 @@ void Window::SetVSync(int count) {
 }
 
 void Window::Present() { SDL_GL_SwapWindow(window_); }
+
+void Window::Finish() { glFinish(); }
 
 void Window::Refresh() {
     int points = 0, pointsHigh = 0;

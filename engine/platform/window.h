@@ -53,6 +53,9 @@ public:
     void SetVSync(int count);
     // Shows the frame drawn since the last call.
     void Present();
+    // Waits until the GL has finished every command given so far (a software renderer
+    // draws on threads of its own behind the calls); for measuring whole frames.
+    void Finish();
 
     // The size or the full-screen state changed (the event pump calls this).
     void Refresh();

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <fmt/format.h>
-
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/project_settings.h"
-#include "engine/math/random.h"
-#include "engine/platform/headless_runner.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
-#include "game/app/race_results.h"
 #include "game/control/opponent_control.h"
 #include "game/race/race_manager.h"
 #include "game/race/rank_manager.h"
@@ -22,6 +18,8 @@ namespace {
 
 constexpr std::string_view kDefaultTrack = "SunvaleRing";
 constexpr std::string_view kVehicleFolder = "PlayerVehicles";
+// The name the menu's empty name field leaves the player with.
+constexpr std::string_view kPlayerName = "You";
 
 void Fail(const std::string& message) { std::fprintf(stderr, "velrun: %s\n", message.c_str()); }
 
@@ -46,8 +44,10 @@ std::vector<std::string> VehicleNames() {
     return names;
 }
 
-// What the menu's Play stores before it loads the race scene. Keys it would fill from
-// the track record are left out when not asked for, so the scene's values apply.
+// What the menu's Play stores before it loads the race scene. The menu takes laps,
+// opponents and difficulty from its track record; without one, keys not asked for are
+// left out so that the scene's values apply. A time trial is raced alone (against the
+// ghost) unless opponents are asked for.
 bool WriteRacePreferences(const RaceChoice& race, std::string& error) {
     const std::vector<std::string> vehicles = VehicleNames();
     if (vehicles.empty()) {
@@ -56,24 +56,29 @@ bool WriteRacePreferences(const RaceChoice& race, std::string& error) {
     }
     const std::string vehicle = race.vehicle.empty() ? vehicles.front() : race.vehicle;
     if (std::find(vehicles.begin(), vehicles.end(), vehicle) == vehicles.end()) {
-        error = "unknown vehicle '" + vehicle + "' (valid: " + JoinList(vehicles) + ")";
+        error = "unknown vehicle '" + vehicle + "' for option '--vehicle' (valid: " + JoinList(vehicles) + ")";
         return false;
     }
     engine::PreferenceStore& prefs = engine::Prefs();
     prefs.SetString("PlayerVehicle", vehicle);
+    prefs.SetString("PlayerName", std::string(kPlayerName));
     prefs.SetString("RaceType", race.raceType);
     if (race.difficulty) prefs.SetString("AiDifficulty", *race.difficulty);
     if (race.opponents) prefs.SetInt("Opponents", *race.opponents);
+    else if (race.raceType == "TimeTrial") prefs.SetInt("Opponents", 0);
     if (race.laps) prefs.SetInt("Laps", *race.laps);
     return true;
 }
 
-// One racer as the job follows it: respawns are seen as the racer's parts moving to
-// the pass-through layer while it is still in the race.
+bool IsPlayer(const Statistics& s) { return s.CompareTag("Player"); }
+
+// One racer as the job follows it. Respawns are seen as the racer's parts moving to the
+// pass-through layer while it is still in the race.
 struct TrackedRacer {
     engine::Handle<Statistics> stats;
     bool passingThrough = false;
     int respawns = 0;
+    int finishOrder = -1;  // 0 = first to finish; -1 = not finished
 };
 
 class RaceWatch {
@@ -81,38 +86,49 @@ public:
     explicit RaceWatch(int ignoreLayer) : ignoreLayer_(ignoreLayer) {}
 
     // After every frame: finds the racers once spawned, keeps the AI on the player's
-    // vehicle, counts respawns. True once every racer has finished or is out.
+    // vehicle, notes finishes and respawns. True once the race has reached its end.
     bool AfterFrame() {
         if (racers_.empty()) FindRacers();
-        bool allDone = !racers_.empty();
+        const RaceManager* race = RaceManager::instance.Get();
+        if (race == nullptr || racers_.empty()) return false;
+        NoteFinishes(*race);
+        bool playerDone = false;
+        bool othersDone = true;
         for (TrackedRacer& r : racers_) {
             Statistics* s = r.stats.Get();
             if (s == nullptr) continue;
-            if (s->gameObject().CompareTag("Player")) KeepAIDriving(*s);
             CountRespawn(r, *s);
-            if (!s->finishedRace && !s->knockedOut) allDone = false;
+            if (IsPlayer(*s)) {
+                KeepAIDriving(*s);
+                playerDone = race->raceCompleted || s->knockedOut || Finished(*race, *s);
+            } else if (race->_raceType != RaceManager::RaceType::TimeTrial && !Finished(*race, *s) && !s->knockedOut &&
+                       !LastOneStanding(*race)) {
+                othersDone = false;
+            }
         }
-        const RaceManager* race = RaceManager::instance.Get();
-        return allDone && race != nullptr && race->raceStarted;
+        return race->raceStarted && playerDone && othersDone;
     }
 
     bool spawnedAny() const { return !racers_.empty(); }
 
-    std::vector<RacerResult> Results() const {
-        std::vector<const TrackedRacer*> order;
-        // The ranking holds those still racing first, then the knocked-out ones.
-        if (const RankManager* ranking = RankManager::instance.Get()) {
-            for (const Ranker& entry : ranking->racerRanks) {
-                const engine::GameObject* go = entry.racer.Get();
-                if (go == nullptr) continue;
-                for (const TrackedRacer& r : racers_)
-                    if (r.stats.Get() != nullptr && &r.stats->gameObject() == go &&
-                        std::find(order.begin(), order.end(), &r) == order.end())
-                        order.push_back(&r);
-            }
-        }
+    // Finished racers in finishing order (by speedRecord in a speed-trap race, which is
+    // ranked by it), then the rest in the race's ranking.
+    std::vector<RacerResult> Results(const RaceManager& race) const {
+        std::vector<const TrackedRacer*> finished;
         for (const TrackedRacer& r : racers_)
-            if (r.stats.Get() != nullptr && std::find(order.begin(), order.end(), &r) == order.end()) order.push_back(&r);
+            if (r.finishOrder >= 0 && r.stats) finished.push_back(&r);
+        if (race._raceType == RaceManager::RaceType::SpeedTrap) {
+            std::stable_sort(finished.begin(), finished.end(), [](const TrackedRacer* a, const TrackedRacer* b) {
+                if (a->stats->speedRecord != b->stats->speedRecord) return a->stats->speedRecord > b->stats->speedRecord;
+                return a->finishOrder < b->finishOrder;
+            });
+        } else {
+            std::sort(finished.begin(), finished.end(),
+                      [](const TrackedRacer* a, const TrackedRacer* b) { return a->finishOrder < b->finishOrder; });
+        }
+        std::vector<const TrackedRacer*> order = finished;
+        for (std::size_t k : InRankingOrder())
+            if (racers_[k].finishOrder < 0) order.push_back(&racers_[k]);
 
         std::vector<RacerResult> out;
         for (const TrackedRacer* r : order) {
@@ -121,7 +137,7 @@ public:
             res.rank = static_cast<int>(out.size()) + 1;
             res.name = s.racerDetails.racerName.empty() ? s.gameObject().name : s.racerDetails.racerName;
             res.vehicle = s.racerDetails.vehicleName.empty() ? s.gameObject().name : s.racerDetails.vehicleName;
-            res.finished = s.finishedRace;
+            res.finished = r->finishOrder >= 0;
             res.knockedOut = s.knockedOut;
             res.totalTime = s.totalTimeCounter;
             if (s.bestLapCounter > 0) res.bestLap = s.bestLapCounter;
@@ -140,9 +156,49 @@ private:
                   [](const TrackedRacer& a, const TrackedRacer& b) { return a.stats->Serial() < b.stats->Serial(); });
     }
 
+    // A time trial's laps never end it: for the command its racers are done after the
+    // laps asked for.
+    static bool Finished(const RaceManager& race, const Statistics& s) {
+        if (s.knockedOut) return false;
+        if (s.finishedRace) return true;
+        return s.infiniteLaps && s.lap - 1 >= race.totalLaps;
+    }
+
+    // In an elimination race the last racer in is never eliminated and, once the player
+    // has gone, never finished by anyone: it has won what was left of the race.
+    static bool LastOneStanding(const RaceManager& race) {
+        const RankManager* ranking = RankManager::instance.Get();
+        return race._raceType == RaceManager::RaceType::Elimination && ranking != nullptr && ranking->currentRacers <= 1;
+    }
+
+    // Indices of the tracked racers in the ranking's order (those still in, then those
+    // out), then any the ranking does not hold, in creation order.
+    std::vector<std::size_t> InRankingOrder() const {
+        std::vector<std::size_t> order;
+        const auto add = [&](std::size_t k) {
+            if (racers_[k].stats && std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+        };
+        if (const RankManager* ranking = RankManager::instance.Get())
+            for (const Ranker& entry : ranking->racerRanks)
+                if (const engine::GameObject* go = entry.racer.Get())
+                    for (std::size_t k = 0; k < racers_.size(); ++k)
+                        if (racers_[k].stats && &racers_[k].stats->gameObject() == go) add(k);
+        for (std::size_t k = 0; k < racers_.size(); ++k) add(k);
+        return order;
+    }
+
+    // Racers that finish in the same frame keep the ranking's order among themselves.
+    void NoteFinishes(const RaceManager& race) {
+        for (std::size_t k : InRankingOrder()) {
+            TrackedRacer& r = racers_[k];
+            if (r.finishOrder < 0 && Finished(race, *r.stats)) r.finishOrder = finishes_++;
+        }
+    }
+
     // The player's vehicle is driven by the AI for the whole race; a race type that hands
     // it back to the player (the time trial's start) gets it taken over again.
     static void KeepAIDriving(Statistics& player) {
+        if (player.finishedRace && !RaceManager::instance->continueAfterFinish) return;  // stopped on purpose
         const OpponentControl* ai = player.GetComponent<OpponentControl>();
         if (ai == nullptr || !ai->enabled()) player.AIMode();
     }
@@ -155,31 +211,31 @@ private:
     }
 
     int ignoreLayer_;
+    int finishes_ = 0;
     std::vector<TrackedRacer> racers_;
 };
 
-struct RaceRun {
-    RaceResults results;
-    engine::HeadlessSummary summary;
-    bool reachedEnd = false;
-};
+}  // namespace
 
-// Loads the scene and runs the race; false with error set for content problems.
-bool RunRace(engine::World& world, const LaunchOptions& options, RaceRun& run, std::string& error) {
+bool HeadlessRace::Run(engine::World& world, const LaunchOptions& options, std::string& error) {
     const std::string scene = options.scene.empty() ? DefaultTrack() : options.scene;
     if (engine::SceneManager::BuildIndexOf(scene) < 0) {
-        error = "scene '" + scene + "' is not in the build list (have: " + JoinList(engine::SceneManager::BuildList()) + ")";
+        error = "scene '" + scene + "' for option '--scene' is not in the build list (have: " +
+                JoinList(engine::SceneManager::BuildList()) + ")";
         return false;
     }
     if (!WriteRacePreferences(options.race, error)) return false;
     if (!engine::SceneManager::LoadSceneNow(scene)) {
-        error = "scene '" + scene + "' did not load (" + engine::SceneManager::ScenePath(scene).string() + ")";
+        error = "scene '" + scene + "' did not load (" + engine::SceneManager::ScenePath(scene).string() + ", see the log above)";
         return false;
     }
     if (RaceManager::instance.Get() == nullptr) {
         error = "scene '" + scene + "' has no RaceManager: it is not a race scene";
         return false;
     }
+    // The track's collision shapes are part of loading, not of the race.
+    engine::PhysicsWorld::Of(world.activeScene()).Prepare();
+    if (beforeFirstFrame) beforeFirstFrame();
 
     RaceWatch watch(world.settings.NameToLayer("IgnoreCollision"));
     engine::HeadlessRun headless;
@@ -188,74 +244,40 @@ bool RunRace(engine::World& world, const LaunchOptions& options, RaceRun& run, s
     bool noRacers = false;
     headless.finished = [&] {
         const bool done = watch.AfterFrame();
+        if (afterFrame) afterFrame();
         // Racers spawn on the race manager's first frame; none then means none at all.
-        if (!watch.spawnedAny()) noRacers = true;
+        noRacers = !watch.spawnedAny();
         return done || noRacers;
     };
-    run.summary = engine::RunHeadless(world, headless);
+    summary_ = engine::RunHeadless(world, headless);
     if (noRacers) {
         error = "scene '" + scene + "' spawned no racers (see the log above)";
         return false;
     }
 
     const RaceManager& race = *RaceManager::instance;
-    run.reachedEnd = run.summary.endedEarly;
-    run.results.raceType = std::string(engine::EnumName(race._raceType));
-    run.results.scene = scene;
-    run.results.laps = race.totalLaps;
-    run.results.seed = options.seed;
-    run.results.simulatedSeconds = run.summary.simulatedSeconds;
-    run.results.wallSeconds = run.summary.wallSeconds;
-    run.results.racers = watch.Results();
+    results_.raceType = std::string(engine::EnumName(race._raceType));
+    results_.scene = scene;
+    results_.laps = race.totalLaps;
+    results_.seed = options.seed;
+    results_.simulatedSeconds = summary_.simulatedSeconds;
+    results_.wallSeconds = summary_.wallSeconds;
+    results_.racers = watch.Results(race);
     return true;
 }
 
-}  // namespace
-
 int RunHeadlessRace(engine::World& world, const LaunchOptions& options) {
-    RaceRun run;
+    HeadlessRace race;
     std::string error;
-    if (!RunRace(world, options, run, error)) {
+    if (!race.Run(world, options, error)) {
         Fail(error);
         return 2;
     }
-    const std::string text = options.race.json ? FormatResultsJson(run.results) : FormatResultsTable(run.results);
+    const std::string text = options.race.json ? FormatResultsJson(race.results()) : FormatResultsTable(race.results());
     std::fputs(text.c_str(), stdout);
-    if (!run.reachedEnd && !options.race.json)
+    if (!race.reachedEnd() && !options.race.json)
         std::printf("time limit of %.0f simulated seconds ran out before the race ended\n", options.race.maxSeconds);
-    return run.reachedEnd ? 0 : 1;
-}
-
-int RunRaceBench(engine::World& world, const LaunchOptions& options) {
-    LaunchOptions bench = options;
-    bench.race.raceType = "Circuit";
-    bench.race.opponents = 5;
-    if (!bench.race.laps) bench.race.laps = 1;
-    // A fixed grid order and AI mix, so that two benches measure the same race.
-    if (!options.seed) {
-        bench.seed = 1;
-        engine::SeedGlobalRandom(1);
-    }
-    RaceRun run;
-    std::string error;
-    if (!RunRace(world, bench, run, error)) {
-        Fail(error);
-        return 2;
-    }
-    const engine::HeadlessSummary& s = run.summary;
-    const std::size_t racers = run.results.racers.size();
-    const double perStep = s.fixedSteps > 0 ? s.wallSeconds / static_cast<double>(s.fixedSteps) : 0;
-    const double perFrame = s.frames > 0 ? s.wallSeconds / static_cast<double>(s.frames) : 0;
-    const double speed = s.wallSeconds > 0 ? s.simulatedSeconds / s.wallSeconds : 0;
-    std::fputs(FormatResultsTable(run.results).c_str(), stdout);
-    std::printf("racers: %zu\nframes: %ld\nfixed steps: %ld\n", racers, s.frames, s.fixedSteps);
-    std::printf("wall seconds: %.3f\n", s.wallSeconds);
-    std::printf("cost per frame: %.1f us\n", perFrame * 1e6);
-    std::printf("cost per fixed step: %.1f us\n", perStep * 1e6);
-    std::printf("cost per fixed step and racer: %.1f us\n", racers > 0 ? perStep * 1e6 / static_cast<double>(racers) : 0);
-    std::printf("race ended: %s\n", run.reachedEnd ? "yes" : "no (time limit)");
-    std::printf("simulated seconds per wall second: %.0f\n", speed);
-    return 0;
+    return race.reachedEnd() ? 0 : 1;
 }
 
 }  // namespace Velrun

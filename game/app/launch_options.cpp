@@ -28,6 +28,11 @@ engine::CommandLine MakeCommandLine() {
         {"seed", Kind::Integer, "N", "random seed, for repeatable runs"},
         {"data-dir", Kind::Text, "DIR", "directory of the preference store (default: in memory when headless)"},
         {"validate-track", Kind::Text, "FILE", "check a track description and report what is wrong"},
+        {"screenshot", Kind::Text, "FILE", "draw the race offscreen (the AI drives the player) and write frame N as a PNG"},
+        {"frames", Kind::Integer, "N", "the frame --screenshot writes, from 1 (default 600: 10 s in)"},
+        {"width", Kind::Integer, "W", "picture width in pixels for --screenshot and --bench-render (default 1280)"},
+        {"height", Kind::Integer, "H", "picture height in pixels (default 720)"},
+        {"bench-render", Kind::Switch, "", "draw the standard race offscreen and report frame rate and CPU time per frame"},
     });
 }
 
@@ -45,7 +50,7 @@ bool ReadRaceChoice(const engine::CommandLine& cl, RaceChoice& race, bool& any, 
         any = true;
         constexpr auto names = EnumNames(RaceManager::RaceType{});
         if (std::find(names.begin(), names.end(), *t) == names.end()) {
-            error = "unknown race type '" + *t + "' (valid: " + JoinNames(names) + ")";
+            error = "unknown race type '" + *t + "' for option '--race-type' (valid: " + JoinNames(names) + ")";
             return false;
         }
         race.raceType = *t;
@@ -54,7 +59,7 @@ bool ReadRaceChoice(const engine::CommandLine& cl, RaceChoice& race, bool& any, 
         any = true;
         constexpr std::array<std::string_view, 3> names{"Easy", "Meduim", "Hard"};
         if (std::find(names.begin(), names.end(), *d) == names.end()) {
-            error = "unknown difficulty '" + *d + "' (valid: " + JoinNames(names) + ")";
+            error = "unknown difficulty '" + *d + "' for option '--difficulty' (valid: " + JoinNames(names) + ")";
             return false;
         }
         race.difficulty = *d;
@@ -91,6 +96,42 @@ bool ReadRaceChoice(const engine::CommandLine& cl, RaceChoice& race, bool& any, 
     if (cl.Has("json")) {
         any = true;
         race.json = true;
+    }
+    return true;
+}
+
+// The picture flags; a first mode of Headless becomes Windowed, Screenshot or BenchRender.
+bool ReadViewChoice(const engine::CommandLine& cl, LaunchOptions& out, std::string& error) {
+    ViewChoice& view = out.view;
+    if (auto n = cl.Integer("frames")) {
+        if (*n < 1) {
+            error = "option '--frames' needs a frame number of 1 or more";
+            return false;
+        }
+        view.frames = *n;
+    }
+    constexpr long kMaxPixels = 8192;
+    for (auto [name, field] : {std::pair{"width", &view.width}, std::pair{"height", &view.height}})
+        if (auto n = cl.Integer(name)) {
+            if (*n < 16 || *n > kMaxPixels) {
+                error = std::string("option '--") + name + "' needs a size from 16 to 8192 pixels";
+                return false;
+            }
+            *field = static_cast<int>(*n);
+        }
+    const bool headlessJob = cl.Has("headless") || cl.Number("seconds") || cl.Has("bench") || cl.Has("list-scenes") ||
+                             cl.Has("validate-track") || cl.Has("help");
+    if (auto file = cl.Text("screenshot")) {
+        view.file = *file;
+        out.mode = LaunchMode::Screenshot;
+    } else if (cl.Has("bench-render")) {
+        out.mode = LaunchMode::BenchRender;
+    } else if (!headlessJob) {
+        out.mode = LaunchMode::Windowed;
+    }
+    if (headlessJob && (cl.Text("screenshot") || cl.Has("bench-render"))) {
+        error = "options '--screenshot' and '--bench-render' draw a race and do not go with '--headless', '--seconds' or '--bench'";
+        return false;
     }
     return true;
 }
@@ -137,7 +178,7 @@ bool ReadLaunchOptions(int argc, const char* const* argv, LaunchOptions& out, st
     }
     if (auto n = cl.Integer("seed")) out.seed = *n;
     if (auto d = cl.Text("data-dir")) out.dataDir = *d;
-    return true;
+    return ReadViewChoice(cl, out, error);
 }
 
 }  // namespace Velrun

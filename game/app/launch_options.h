@@ -10,8 +10,17 @@
 namespace Velrun {
 
 // Headless steps a scene for a fixed time (--seconds without race flags); HeadlessRace
-// runs one race to its end; Bench runs the standard benchmark race.
-enum class LaunchMode { Help, ListScenes, Headless, HeadlessRace, Bench, ValidateTrack };
+// runs one race to its end; Bench runs the standard benchmark race. Windowed is the
+// game in its window (no --headless); Screenshot and BenchRender draw a race offscreen.
+enum class LaunchMode { Help, ListScenes, Headless, HeadlessRace, Bench, ValidateTrack, Windowed, Screenshot, BenchRender };
+
+// What an offscreen picture of a race is made of.
+struct ViewChoice {
+    std::filesystem::path file;  // PNG to write (Screenshot)
+    long frames = 600;           // the frame drawn into the file, from 1 (default: 10 s into the scene)
+    int width = 1280;            // pixels
+    int height = 720;
+};
 
 // The race the menu would have set up; absent fields keep the race scene's values.
 struct RaceChoice {
@@ -33,6 +42,7 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> dataDir;  // preference store directory
     std::filesystem::path trackFile;   // the description to check, for ValidateTrack
     RaceChoice race;                   // for HeadlessRace and Bench
+    ViewChoice view;                   // for Windowed, Screenshot and BenchRender
 };
 
 engine::CommandLine MakeCommandLine();

@@ -17,7 +17,11 @@
 #include "engine/prefs/preference_store.h"
 #include "game/app/headless_race.h"
 #include "game/app/launch_options.h"
+#include "game/app/race_bench.h"
 #include "game/app/register_game_components.h"
+#include "game/app/render_bench.h"
+#include "game/app/screenshot.h"
+#include "game/app/windowed_game.h"
 #include "game/race/track/track_validator.h"
 
 namespace Velrun {
@@ -85,6 +89,9 @@ int RunVelrun(int argc, const char* const* argv) {
     if (options.mode == LaunchMode::ListScenes) return ListScenes();
     if (options.mode == LaunchMode::HeadlessRace) return RunHeadlessRace(world, options);
     if (options.mode == LaunchMode::Bench) return RunRaceBench(world, options);
+    if (options.mode == LaunchMode::Windowed) return RunWindowedGame(world, options);
+    if (options.mode == LaunchMode::Screenshot) return RunScreenshot(world, options);
+    if (options.mode == LaunchMode::BenchRender) return RunRenderBench(world, options);
     return RunHeadlessScene(world, options);
 }
 

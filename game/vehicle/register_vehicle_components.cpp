@@ -3,6 +3,7 @@
 #include "engine/content/component_registry.h"
 #include "game/standins/vehicle_physics_car.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/look/vehicle_look.h"
 #include "game/vehicle/motorbike_controller.h"
 #include "game/vehicle/sound_synth.h"
 #include "game/vehicle/surface_manager.h"
@@ -18,6 +19,7 @@ void RegisterVehicleComponents() {
     ComponentRegistry::Register<Wheels>();
     ComponentRegistry::Register<SurfaceManager>();
     ComponentRegistry::Register<VehiclePhysicsCar>();
+    ComponentRegistry::Register<VehicleLook>();
 }
 
 }  // namespace Velrun

@@ -48,6 +48,11 @@ public:
     void PrepareQueries() {
         if (dirty_) Sync();
     }
+    // Notices colliders added, removed or changed since the last step, then syncs.
+    void PrepareAll() {
+        DetectChanges();
+        PrepareQueries();
+    }
     // A registered component changed something that needs Sync (centre of mass).
     void MarkDirty() { dirty_ = true; }
 

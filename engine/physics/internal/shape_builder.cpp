@@ -98,6 +98,9 @@ bool BuildTerrain(const Collider& c, const TerrainData* data, BuiltShape& out, s
     const float maxHeight = *hi;
     auto shape = std::make_unique<btHeightfieldTerrainShape>(n, n, out.heights.data(), minHeight, maxHeight, 1, false);
     shape->setLocalScaling(btVector3(size.x / static_cast<float>(n - 1), 1, size.z / static_cast<float>(n - 1)));
+    // Height bounds per block of cells, so that a ray skips the blocks it passes above
+    // (a racer's sensor rays nearly always do) instead of testing their every triangle.
+    shape->buildAccelerator();
     auto edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(shape.get(), edges.get());
     out.edges = std::move(edges);

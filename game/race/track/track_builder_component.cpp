@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "game/race/race_manager.h"
+#include "game/race/track/environment_lighting.h"
 #include "game/race/track/track_assembler.h"
 #include "game/race/track/track_builder.h"
 #include "game/race/track/track_file.h"
@@ -54,6 +55,7 @@ void TrackBuilder::Awake() {
 
 void RegisterTrackBuilder() {
     engine::ComponentRegistry::Register<TrackBuilder>();
+    engine::ComponentRegistry::Register<EnvironmentLighting>();
     RegisterTrackSurfaceMaterials();
 }
 

@@ -39,7 +39,8 @@ public:
     void Awake() override;
 };
 
-// Registers the component and the track surfaces' physic materials for content files.
+// Registers the component, EnvironmentLighting and the track surfaces' physic materials
+// for content files.
 void RegisterTrackBuilder();
 
 }  // namespace Velrun

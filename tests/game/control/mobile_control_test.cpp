@@ -172,7 +172,7 @@ TEST_F(MobileControl, CameraAndPauseButtonsCallTheCameraAndTheHud) {
     PlayerScene scene = MobileHud(panels);
     scene.Frames(1);
     panels.camera->OnPointerClick();
-    EXPECT_EQ(scene.camera->switchCount, 1);
+    EXPECT_EQ(scene.camera->index, 0) << "one switch: the first viewpoint";
     panels.pause->OnPointerClick();
     EXPECT_EQ(std::count(panels.ui->calls.begin(), panels.ui->calls.end(), "PauseResume"), 1);
 }

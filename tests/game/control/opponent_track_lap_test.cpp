@@ -19,6 +19,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/render/render_asset_loaders.h"
 #include "engine/render/render_settings.h"
+#include "game/camera/register_camera_components.h"
 #include "game/control/opponent_control.h"
 #include "game/control/register_control_components.h"
 #include "game/race/race_manager.h"
@@ -55,6 +56,7 @@ TEST_P(OpponentTrackLap, AnAiMotorbikeAndAnAiCarEachDriveALap) {
     RegisterRaceComponents();
     RegisterVehicleComponents();
     RegisterControlComponents();
+    RegisterCameraComponents();  // the viewpoints on the vehicle templates
     engine::SetCurrentPrefs(engine::PreferenceStore::OpenInMemory());
     engine::SeedGlobalRandom(11);
     engine::RenderSettings::Reset();

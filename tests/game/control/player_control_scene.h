@@ -15,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/prefs/preference_store.h"
+#include "game/camera/child_camera_position.h"
 #include "game/camera/player_camera.h"
 #include "game/control/input_manager.h"
 #include "game/control/mobile_control_manager.h"
@@ -64,6 +65,7 @@ public:
         if (buildHud) buildHud(*this);
         racer = &s.CreateGameObject("Player");
         racer->tag = "Player";
+        s.CreateGameObject("Viewpoint", &racer->transform()).AddComponent<ChildCameraPosition>();  // the camera button's first stop
         if (options.bike) bike = &racer->AddComponent<Motorbike_Controller>();
         if (options.car) car = &racer->AddComponent<Car_Controller>();
         if (options.packageCar) packageCar = &racer->AddComponent<VehiclePhysicsCar>();

@@ -63,7 +63,7 @@ TEST_F(PlayerController, CameraButtonsSwitchLookAndOrbit) {
     PlayerCamera& cam = *scene.camera;
     scene.script.Hold(KeyCode::JoystickButton6, 0, 0.2);  // Back, held ten frames: one switch
     scene.Frames(12);
-    EXPECT_EQ(cam.switchCount, 1);
+    EXPECT_EQ(cam.index, 0) << "one switch: the first viewpoint";
 
     scene.script.Press(KeyCode::JoystickButton4);  // LB
     scene.Frames(1);

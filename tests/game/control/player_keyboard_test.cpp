@@ -94,7 +94,7 @@ TEST_F(PlayerKeyboard, CameraKeysSwitchLookAndOrbit) {
     PlayerCamera& cam = *scene.camera;
     scene.script.Hold(KeyCode::V, 0, 0.2);  // held ten frames: one switch
     scene.Frames(12);
-    EXPECT_EQ(cam.switchCount, 1);
+    EXPECT_EQ(cam.index, 0) << "one switch: the first viewpoint";
 
     struct Case {
         std::vector<KeyCode> held;

@@ -42,7 +42,7 @@ TEST(Countdown, ReleasesTheRacersAtGo) {
     RaceManagerScene scene = DefaultCountdownScene();
     scene.Frames(1);
     EXPECT_EQ(scene.race->_raceState, RaceManager::RaceState::Racing) << "the race state switches when the countdown begins";
-    EXPECT_EQ(scene.cameras->activeCamera, "Player");
+    EXPECT_EQ(EnabledCamera(*scene.cameras), "Player");
     for (Statistics* racer : scene.Racers()) EXPECT_FALSE(racer->GetComponent<Motorbike_Controller>()->controllable);
 
     scene.RunFor(7.0f - kTick);

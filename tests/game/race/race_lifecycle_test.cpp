@@ -251,7 +251,7 @@ TEST(RaceManagerLifecycle, AutomaticReplayRunsBehindTheResults) {
     scene.RunFor(3);
     EXPECT_EQ(scene.race->_raceState, RaceState::Complete);
     EXPECT_EQ(scene.replay->replayState, ReplayManager::ReplayState::Playing);
-    EXPECT_EQ(scene.cameras->activeCamera, "Cinematic");
+    EXPECT_EQ(EnabledCamera(*scene.cameras), "Cinematic");
     EXPECT_FLOAT_EQ(scene.ui->screenFadeSpeed, 0.5f);
     for (Statistics* racer : scene.Racers()) {
         EXPECT_TRUE(racer->finishedRace);
@@ -269,7 +269,7 @@ TEST(RaceManagerLifecycle, AutomaticReplayWithNothingRecordedLeavesTheResults) {
     scene.RunFor(3);
     EXPECT_EQ(scene.race->_raceState, RaceState::Complete);
     EXPECT_EQ(scene.replay->replayState, ReplayManager::ReplayState::NONE);
-    EXPECT_EQ(scene.cameras->activeCamera, "Player");
+    EXPECT_EQ(EnabledCamera(*scene.cameras), "Player");
 }
 
 TEST(RaceManagerLifecycle, ChosenRimsAreFittedHalfASecondAfterTheStart) {

@@ -23,6 +23,7 @@
 #include "game/app/ads_manager.h"
 #include "game/app/menu_manager.h"
 #include "game/camera/camera_manager.h"
+#include "tests/game/camera/camera_rig.h"
 #include "game/control/opponent_control.h"
 #include "game/control/player_control.h"
 #include "game/race/checkpoint_container.h"
@@ -100,7 +101,7 @@ public:
         ui = &hud.AddComponent<RaceUI>();
         sound = &hud.AddComponent<SoundManager>();
         sound->musicStart = SoundManager::MusicStart::AfterCountdown;
-        cameras = &s.CreateGameObject("Cameras").AddComponent<CameraManager>();
+        cameras = &AddCameraRig(s);
         ranking = &s.CreateGameObject("Ranking").AddComponent<RankManager>();
         if (options.withRaceManager) {
             engine::GameObject& manager = s.CreateGameObject("Race Manager");

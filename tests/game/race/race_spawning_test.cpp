@@ -315,7 +315,7 @@ TEST(RaceManagerSpawning, GridWithoutSlotsIsReported) {
 TEST(RaceManagerSpawning, StartingGridWaitsForItsStartControl) {
     RaceManagerScene scene([](RaceManager& race) { race.showStartingGrid = true; });
     scene.RunFor(3);
-    EXPECT_EQ(scene.cameras->calls, std::vector<std::string>{"ActivateStartingGridCamera"});
+    EXPECT_EQ(EnabledCamera(*scene.cameras), "StartingGrid");
     EXPECT_EQ(scene.race->_raceState, RaceManager::RaceState::StartingGrid);
     EXPECT_FALSE(scene.race->raceStarted);
     scene.ui->StartCountDown(0);

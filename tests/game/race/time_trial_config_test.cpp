@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/camera/camera_manager.h"
+#include "tests/game/camera/camera_rig.h"
 #include "game/control/opponent_control.h"
 #include "game/race/time_trial_config.h"
 #include "game/replay/ghost_vehicle.h"
@@ -24,7 +25,7 @@ struct TimeTrialScene {
               race._raceType = RaceManager::RaceType::TimeTrial;
               race.timeTrialAutoDrive = autoDrive;
           }) {
-        cameras = &scene.world.activeScene().CreateGameObject("Cameras").AddComponent<CameraManager>();
+        cameras = &AddCameraRig(scene.world.activeScene());
         stats = &scene.AddRacer("Player", kApproach, true);
         car = &stats->gameObject().AddComponent<Car_Controller>();
         ghost = &stats->gameObject().AddComponent<GhostVehicle>();
@@ -59,7 +60,7 @@ TEST(TimeTrialConfig, FirstFrameRacesWithStandingClocksAndAutoDrivesToTheLine) {
     TimeTrialScene t(true);
     t.scene.Frames(1);
     EXPECT_EQ(t.scene.race->_raceState, RaceManager::RaceState::Racing);
-    EXPECT_EQ(t.cameras->activeCamera, "Player");
+    EXPECT_EQ(EnabledCamera(*t.cameras), "Player");
     const OpponentControl* ai = t.stats->GetComponent<OpponentControl>();
     ASSERT_NE(ai, nullptr) << "the AI drives to the line";
     EXPECT_TRUE(ai->enabled());

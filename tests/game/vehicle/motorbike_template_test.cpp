@@ -10,6 +10,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "game/camera/register_camera_components.h"
 #include "game/control/opponent_control.h"
 #include "game/control/player_control.h"
 #include "game/control/register_control_components.h"
@@ -41,6 +42,7 @@ protected:
         RegisterRaceComponents();
         RegisterVehicleComponents();
         RegisterControlComponents();
+        RegisterCameraComponents();  // the viewpoints on the vehicle templates
         UseProjectSettings(world);
     }
     void TearDown() override { engine::Resources::UnloadAll(); }

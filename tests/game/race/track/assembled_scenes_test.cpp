@@ -8,36 +8,30 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "engine/audio/audio_clip_loader.h"
-#include "engine/content/component_registry.h"
 #include "engine/content/resources.h"
-#include "engine/content/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/math/rotation.h"
+#include "engine/math/vector_math.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/terrain.h"
 #include "engine/physics/terrain_collider.h"
-#include "engine/prefs/preference_store.h"
-#include "engine/render/render_asset_loaders.h"
 #include "engine/render/render_settings.h"
-#include "game/app/menu_manager.h"
-#include "game/app/register_game_components.h"
 #include "game/race/checkpoint_container.h"
 #include "game/race/data_loader.h"
-#include "game/race/level_selection.h"
 #include "game/race/load_level.h"
 #include "game/race/race_manager.h"
 #include "game/race/spawnpoint_container.h"
 #include "game/race/statistics.h"
-#include "game/race/track/track_builder_component.h"
-#include "game/race/track/track_file.h"
 #include "game/race/track/track_layout.h"
 #include "game/race/track/track_limits.h"
+#include "game/race/waypoint_circuit.h"
+#include "tests/game/race/track/shipped_scene.h"
 
 namespace Velrun::test {
 namespace {
@@ -53,79 +47,6 @@ public:
     std::vector<std::string> entered;
     void OnTriggerEnter(engine::Collider& other) override { entered.push_back(other.gameObject().name); }
 };
-
-// A race scene loaded from the shipped content into a world of its own, with the log of
-// the load kept.
-class ShippedScene {
-public:
-    ShippedScene(const std::string& scene, int level = 0, int daynight = 0) {
-        engine::RegisterEngineComponents();
-        engine::RegisterRenderAssetLoaders();
-        engine::RegisterAudioClipLoader();
-        RegisterGameComponents();
-        engine::SetCurrentPrefs(engine::PreferenceStore::OpenInMemory());
-        engine::RenderSettings::Reset();
-        LevelSelection::levelNo = level;
-        MenuManager::daynighttime = daynight;
-        engine::LogCapture capture;
-        loaded = engine::SceneManager::Initialise(world, engine::Resources::ContentRoot()) && engine::SceneManager::LoadSceneNow(scene);
-        for (const engine::LogEntry& e : capture.Entries())
-            if (e.level != engine::LogLevel::Info) problems.push_back(e.text);
-        if (!loaded) return;
-        for (TrackBuilder* b : Objects<TrackBuilder>())
-            if (b->gameObject().activeInHierarchy()) builder = b;
-        if (builder == nullptr) return;
-        track = ReadTrackFile(engine::Resources::PathOf(builder->track + ".json"));
-        if (track.ok()) layout = std::make_unique<TrackLayout>(track.description);
-    }
-    ~ShippedScene() {
-        LevelSelection::levelNo = 0;
-        MenuManager::daynighttime = 0;
-        engine::RenderSettings::Reset();
-    }
-
-    engine::Scene& scene() { return world.activeScene(); }
-    template <class T>
-    std::vector<T*> Objects() {
-        std::vector<T*> out;
-        scene().FindObjectsOfType(out, true);
-        return out;
-    }
-    const CentreLine& line() const { return layout->line; }
-
-    // The surface a wheel would read below a point: the physic material of the first track
-    // collider under it (within reach metres up or down), or on the terrain the dominant
-    // splat layer there.
-    std::string SurfaceUnder(engine::Vec3 p, float reach = 4) {
-        const uint32_t track = 1u << engine::Settings().NameToLayer("Track");
-        engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(p + engine::Vec3{0, reach, 0}, {0, -1, 0}, 2 * reach, hit, track)) return "nothing";
-        if (dynamic_cast<engine::TerrainCollider*>(hit.collider) != nullptr) {
-            const engine::Terrain* terrain = hit.collider->GetComponent<engine::Terrain>();
-            const int layer = terrain->DominantLayerAt(hit.point);
-            return "terrain " + terrain->terrainData->terrainLayers[static_cast<std::size_t>(layer)].name;
-        }
-        const auto& material = hit.collider->sharedMaterial();
-        return material ? material->name : "no material on " + hit.collider->gameObject().name;
-    }
-
-    engine::World world;
-    bool loaded = false;
-    std::vector<std::string> problems;  // warnings and errors of the load
-    TrackBuilder* builder = nullptr;    // the active track's
-    TrackFile track;
-    std::unique_ptr<TrackLayout> layout;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += "\n  " + l;
-    return out;
-}
-
-bool IsOneOf(const std::string& value, std::initializer_list<const char*> allowed) {
-    return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return value == a; });
-}
 
 // Road, run-off and the open ground beyond, sampled every few metres round the lap.
 void ExpectSurfacesWhereRacersDrive(ShippedScene& s, float spacing) {
@@ -154,6 +75,38 @@ void ExpectSurfacesWhereRacersDrive(ShippedScene& s, float spacing) {
         }
     }
     EXPECT_EQ(wrong, 0) << "first: " << first;
+}
+
+// A ray down from the route the racers follow (its spline, sampled every few metres), and
+// from points across the road beside it, lands on the road's asphalt.
+void ExpectAsphaltUnderTheRoute(ShippedScene& s, float spacing) {
+    ASSERT_TRUE(s.layout) << "the active track's description does not read";
+    ASSERT_TRUE(RaceManager::instance && RaceManager::instance->pathContainer);
+    auto* route = RaceManager::instance->pathContainer->GetComponent<WaypointCircuit>();
+    ASSERT_NE(route, nullptr);
+    route->GetRoutePoint(0);  // fills the route's length
+    ASSERT_GT(route->Length, 0);
+    const auto samples = s.line().samples();
+    int wrong = 0, points = 0;
+    std::string first;
+    for (float d = 0; d < route->Length; d += spacing) {
+        const RoutePoint p = route->GetRoutePoint(d);
+        const CentreSample* nearest = &samples.front();
+        for (const CentreSample& c : samples)
+            if (engine::SqrMagnitude(c.position - p.position) < engine::SqrMagnitude(nearest->position - p.position)) nearest = &c;
+        engine::Vec3 right = nearest->right - p.direction * engine::Dot(nearest->right, p.direction);
+        right = engine::Normalized(right);
+        const float offCentre = engine::Dot(p.position - nearest->position, right);
+        const float reach = nearest->halfWidth() * 0.95f;
+        for (int k = -4; k <= 4; ++k) {
+            const float lateral = static_cast<float>(k) / 4 * reach - (k == 0 ? 0 : offCentre);  // across the road from edge to edge
+            const std::string found = s.SurfaceUnder(p.position + right * lateral);
+            ++points;
+            if (found != "Asphalt" && wrong++ == 0)
+                first = "route at " + std::to_string(d) + " m, " + std::to_string(lateral) + " m across, found " + found;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << points << " rays; first: " << first;
 }
 
 // Whether p lies inside the box collider of an object.
@@ -210,6 +163,12 @@ TEST_P(AssembledCircuitScene, RoadIsAsphaltAndTheGroundBesideItGrassOrDirt) {
     ShippedScene s(GetParam());
     ASSERT_TRUE(s.loaded) << Joined(s.problems);
     ExpectSurfacesWhereRacersDrive(s, 10);
+}
+
+TEST_P(AssembledCircuitScene, RouteRunsOverAsphaltAcrossTheRoadWidth) {
+    ShippedScene s(GetParam());
+    ASSERT_TRUE(s.loaded) << Joined(s.problems);
+    ExpectAsphaltUnderTheRoute(s, 4);
 }
 
 TEST_P(AssembledCircuitScene, FinishLineIsATriggerAcrossTheWholeRoad) {
@@ -269,12 +228,12 @@ TEST_P(AssembledCircuitScene, KinematicBodyDrivenRoundTheLapCrossesLineAndCheckp
 
 INSTANTIATE_TEST_SUITE_P(Circuits, AssembledCircuitScene, ::testing::ValuesIn(kCircuits));
 
-// The ladder's race scene, once per level index, alternating day and night.
-class AssembledLadderLevel : public ::testing::TestWithParam<int> {};
+// The ladder's race scene, once per level index by day and once by night.
+class AssembledLadderLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(AssembledLadderLevel, ShowsOnlyItsTrackWhoseRouteTheRaceManagerFinds) {
-    const int level = GetParam();
-    ShippedScene s("Race", level, level % 2);
+    const auto [level, daynight] = GetParam();
+    ShippedScene s("Race", level, daynight);
     ASSERT_TRUE(s.loaded) << Joined(s.problems);
     EXPECT_TRUE(s.problems.empty()) << Joined(s.problems);
 
@@ -282,11 +241,12 @@ TEST_P(AssembledLadderLevel, ShowsOnlyItsTrackWhoseRouteTheRaceManagerFinds) {
     ASSERT_NE(loader, nullptr);
     ASSERT_EQ(loader->Levels.size(), 24u);
     for (int k = 0; k < 24; ++k) EXPECT_EQ(loader->Levels[static_cast<std::size_t>(k)]->activeSelf(), k == level) << "level " << k;
-    EXPECT_EQ(loader->NightEnv->activeSelf(), level % 2 != 0);
-    EXPECT_EQ(loader->DayEnv->activeSelf(), level % 2 == 0);
+    EXPECT_EQ(loader->NightEnv->activeSelf(), daynight != 0);
+    EXPECT_EQ(loader->DayEnv->activeSelf(), daynight == 0);
     EXPECT_NE(engine::RenderSettings::skybox, nullptr);
 
     ASSERT_NE(s.builder, nullptr);
+    EXPECT_TRUE(s.track.ok()) << "its description does not validate";
     EXPECT_EQ(&s.builder->gameObject(), loader->Levels[static_cast<std::size_t>(level)].Get());
     RaceManager* race = RaceManager::instance.Get();
     ASSERT_NE(race, nullptr);
@@ -297,7 +257,10 @@ TEST_P(AssembledLadderLevel, ShowsOnlyItsTrackWhoseRouteTheRaceManagerFinds) {
     EXPECT_TRUE(race->timeTrialStartPoint && race->timeTrialStartPoint->transform().IsChildOf(s.builder->transform()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AssembledLadderLevel, ::testing::Range(0, 24));
+INSTANTIATE_TEST_SUITE_P(Levels, AssembledLadderLevel, ::testing::Combine(::testing::Range(0, 24), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Night" : "Day");
+                         });
 
 // Surfaces for the first, a middle and the last level: every level's geometry is checked
 // on its model (shipped_track_test.cpp); this checks that the ladder scene's assembly
@@ -308,6 +271,12 @@ TEST_P(AssembledLadderSurfaces, RoadIsAsphaltAndTheGroundBesideItGrassOrDirt) {
     ShippedScene s("Race", GetParam());
     ASSERT_TRUE(s.loaded) << Joined(s.problems);
     ExpectSurfacesWhereRacersDrive(s, 25);
+}
+
+TEST_P(AssembledLadderSurfaces, RouteRunsOverAsphaltAcrossTheRoadWidth) {
+    ShippedScene s("Race", GetParam());
+    ASSERT_TRUE(s.loaded) << Joined(s.problems);
+    ExpectAsphaltUnderTheRoute(s, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AssembledLadderSurfaces, ::testing::Values(0, 11, 23));
