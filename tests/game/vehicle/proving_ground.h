@@ -25,9 +25,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/control/opponent_control.h"
 #include "game/control/player_control.h"
-#include "game/control/register_control_components.h"
-#include "game/race/register_race_components.h"
-#include "game/vehicle/register_vehicle_components.h"
+#include "game/app/register_game_components.h"
 #include "tests/game/vehicle/test_grounds.h"
 
 namespace Velrun::test {
@@ -41,9 +39,7 @@ inline constexpr float kGravity = 9.81f;       // m/s²
 inline void RegisterRacerContent() {
     engine::RegisterEngineComponents();
     engine::RegisterAudioClipLoader();
-    RegisterRaceComponents();
-    RegisterVehicleComponents();
-    RegisterControlComponents();
+    RegisterGameComponents();
 }
 
 struct DriveFigures {
