@@ -130,6 +130,11 @@ GlMesh* GlResources::Upload(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     Fill(GL_ELEMENT_ARRAY_BUFFER, m.iboCapacity, indices_.data(), indices_.size() * sizeof(uint32_t), mesh.isDynamic());
     glBindVertexArray(0);
+    // A big mesh (a track's ground) goes up once: its scratch copy is not worth keeping,
+    // and the meshes sent every frame (particles, skid marks) stay well under this.
+    constexpr std::size_t kScratchKept = std::size_t{1} << 20;  // bytes
+    if (vertexBytes_.capacity() > kScratchKept) std::vector<uint8_t>().swap(vertexBytes_);
+    if (indices_.capacity() * sizeof(uint32_t) > kScratchKept) std::vector<uint32_t>().swap(indices_);
     return &m;
 }
 

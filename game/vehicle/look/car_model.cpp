@@ -43,12 +43,15 @@ CarMeshes BuildCarMeshes(const CarFrame& f, const VehiclePalette& p) {
     const float frontAxle = (f.wheels[0].z + f.wheels[1].z) * 0.5f, rearAxle = (f.wheels[2].z + f.wheels[3].z) * 0.5f;
     const float frontR = std::max(f.radii[0], f.radii[1]), rearR = std::max(f.radii[2], f.radii[3]);
     const float axleY = std::max({f.wheels[0].y, f.wheels[1].y, f.wheels[2].y, f.wheels[3].y});
-    // The arches clear the tyres by a few centimetres, but leave a belt of body above them.
-    const float archTop = std::clamp(axleY + std::max(frontR, rearR) + 0.04f, e.bottom + 0.1f, e.top - 0.12f);
+    // The arches clear the tyres by a few centimetres. A body collider lower than that
+    // (a sports car's) gets a body a little taller than its collider rather than tyres
+    // showing through the bonnet.
+    const float archTop = std::max(axleY + std::max(frontR, rearR) + 0.04f, e.bottom + 0.1f);
+    const float beltLine = std::max(e.top, archTop + 0.14f);
     const float gap = 0.05f;
 
     // Upper body over the arches: bonnet sloping down to the nose, boot lid to the tail.
-    b.Block(Shaped(e.left, e.right, archTop, e.top, e.back, e.front, 0.04f, 0.06f, 0.12f, 0.1f), p.paint);
+    b.Block(Shaped(e.left, e.right, archTop, beltLine, e.back, e.front, 0.04f, 0.06f, 0.12f, 0.1f), p.paint);
     // Sills between the arches, and the two bumpers.
     b.Box({f.body.centre.x, (e.bottom + archTop) * 0.5f, (rearAxle + rearR + frontAxle - frontR) * 0.5f},
           {e.right - e.left - 0.04f, archTop - e.bottom, (frontAxle - frontR - gap) - (rearAxle + rearR + gap)}, p.paint);
@@ -69,7 +72,7 @@ CarMeshes BuildCarMeshes(const CarFrame& f, const VehiclePalette& p) {
     }
 
     // Lamps: head lamps in the nose, tail lamps (always lit, dim) at the back.
-    const float lampY = std::min(archTop + 0.06f, e.top - 0.15f);
+    const float lampY = std::min(archTop + 0.06f, beltLine - 0.12f);
     const float lampX = (e.right - e.left) * 0.5f - 0.26f;
     for (float s : {-1.0f, 1.0f}) {
         b.Box({f.body.centre.x + s * lampX, lampY, e.front + 0.005f}, {0.32f, 0.08f, 0.03f}, VehiclePalette::kHeadlamp);
@@ -79,20 +82,22 @@ CarMeshes BuildCarMeshes(const CarFrame& f, const VehiclePalette& p) {
     // Cabin: glass all round, leaning in, under a painted roof.
     const CarBox cabinBox = f.cabin ? *f.cabin : DefaultCabin(f.body);
     const Extent c = Of(cabinBox);
-    const float cabinBottom = std::min(c.bottom, e.top) - 0.01f;
+    // The glass stands on the belt line, whatever gap or overlap the colliders leave.
+    const float cabinBottom = beltLine - 0.01f;
+    const float roof = std::max(c.top, cabinBottom + 0.3f);  // a raised belt line keeps some glass
     const float cabinDepth = c.front - c.back;
     const float windscreenRun = cabinDepth * 0.24f, rearScreenRun = cabinDepth * 0.14f;
-    b.Block(Shaped(c.left, c.right, cabinBottom, c.top - 0.05f, c.back, c.front, 0.1f, rearScreenRun, windscreenRun, 0),
+    b.Block(Shaped(c.left, c.right, cabinBottom, roof - 0.05f, c.back, c.front, 0.1f, rearScreenRun, windscreenRun, 0),
             VehiclePalette::kGlass);
-    b.Block(Shaped(c.left + 0.08f, c.right - 0.08f, c.top - 0.05f, c.top, c.back + rearScreenRun - 0.02f, c.front - windscreenRun + 0.02f,
+    b.Block(Shaped(c.left + 0.08f, c.right - 0.08f, roof - 0.05f, roof, c.back + rearScreenRun - 0.02f, c.front - windscreenRun + 0.02f,
                    0.02f, 0.02f, 0.02f, 0),
             p.paint);
     // Pillars at the corners of the glass, in the body colour.
     const float pillarIn = 0.1f;
     for (float s : {-1.0f, 1.0f}) {
         const float xBottom = s > 0 ? c.right - 0.03f : c.left + 0.03f, xTop = s > 0 ? c.right - pillarIn - 0.03f : c.left + pillarIn + 0.03f;
-        b.Limb({xBottom, cabinBottom, c.front - 0.03f}, {xTop, c.top - 0.04f, c.front - windscreenRun}, 0.07f, 0.07f, p.paint);
-        b.Limb({xBottom, cabinBottom, c.back + 0.03f}, {xTop, c.top - 0.04f, c.back + rearScreenRun}, 0.09f, 0.09f, p.paint);
+        b.Limb({xBottom, cabinBottom, c.front - 0.03f}, {xTop, roof - 0.04f, c.front - windscreenRun}, 0.07f, 0.07f, p.paint);
+        b.Limb({xBottom, cabinBottom, c.back + 0.03f}, {xTop, roof - 0.04f, c.back + rearScreenRun}, 0.09f, 0.09f, p.paint);
     }
 
     // Brake lamps over the tail lamps, in the lamp node's space.

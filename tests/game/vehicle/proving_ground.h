@@ -23,9 +23,9 @@
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/rigidbody.h"
-#include "game/app/register_game_components.h"
 #include "game/control/opponent_control.h"
 #include "game/control/player_control.h"
+#include "game/app/register_game_components.h"
 #include "tests/game/vehicle/test_grounds.h"
 
 namespace Velrun::test {

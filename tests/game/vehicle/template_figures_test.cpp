@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "game/vehicle/car_controller.h"
@@ -32,10 +33,17 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"Motorbikes/Kestrel125", "125 cc commuter motorbike", true, 9, 14, 38, 50, 0.75f, 1.0f},
-    {"Motorbikes/Tempest1000", "1000 cc superbike", true, 2.6f, 3.4f, 33, 40, 1.0f, 1.25f},
     {"Cars/Wren16", "small front-drive hatchback", false, 8.5f, 11, 34, 42, 0.8f, 0.95f},
+    {"Motorbikes/Tempest1000", "1000 cc superbike", true, 2.6f, 3.4f, 33, 40, 1.0f, 1.25f},
     {"Cars/SolanoGT", "rear-drive sports coupe", false, 4.5f, 6.5f, 31, 38, 0.95f, 1.2f},
 };
+// Under the sanitizers one motorbike and one car (the first two) are enough to run
+// every line of the measurement; the release build judges all four.
+#ifdef VELRUN_SANITIZE
+constexpr std::size_t kKindsJudged = 2;
+#else
+constexpr std::size_t kKindsJudged = std::size(kKinds);
+#endif
 
 void Report(const Kind& k, const char* what, float value, const char* unit) {
     std::printf("[ figure   ] %-24s %-16s %7.2f %s\n", k.path, what, value, unit);
@@ -44,7 +52,8 @@ void Report(const Kind& k, const char* what, float value, const char* unit) {
 
 TEST(TemplateFigures, EachTemplateAcceleratesBrakesAndCornersLikeARealVehicleOfItsKind) {
     RegisterRacerContent();
-    for (const Kind& k : kKinds) {
+    for (std::size_t i = 0; i < kKindsJudged; ++i) {
+        const Kind& k = kKinds[i];
         SCOPED_TRACE(std::string(k.path) + ", a " + k.kind);
         const DriveFigures f =
             k.motorbike ? MeasureDriveFigures<Motorbike_Controller>(k.path) : MeasureDriveFigures<Car_Controller>(k.path);

@@ -31,6 +31,25 @@ int VerticesInsideWheel(const engine::Mesh& m, Vec3 centre, float radius, float 
     return inside;
 }
 
+// Whether p lies inside the mesh's closed solids: a ray straight up crosses their
+// surfaces an odd number of times.
+bool Inside(const engine::Mesh& m, Vec3 p) {
+    const auto& v = m.vertices();
+    const auto& t = m.GetTriangles();
+    int crossings = 0;
+    for (std::size_t i = 0; i < t.size(); i += 3) {
+        const Vec3 a = v[static_cast<std::size_t>(t[i])], b = v[static_cast<std::size_t>(t[i + 1])], c = v[static_cast<std::size_t>(t[i + 2])];
+        // Where the vertical line through p meets the triangle's plane, if inside it (barycentric in xz).
+        const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::fabs(d) < 1e-9f) continue;  // a vertical face
+        const float u = ((b.z - c.z) * (p.x - c.x) + (c.x - b.x) * (p.z - c.z)) / d;
+        const float w = ((c.z - a.z) * (p.x - c.x) + (a.x - c.x) * (p.z - c.z)) / d;
+        if (u < 0 || w < 0 || u + w > 1) continue;
+        if (u * a.y + w * b.y + (1 - u - w) * c.y > p.y) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
 MotorbikeFrame Bike(float scale) {
     MotorbikeFrame f;  // the defaults measure a 125 cc bike
     f.frontWheel *= scale;
@@ -104,7 +123,12 @@ TEST(CarModel, TheBodyFillsItsCollidersAndLeavesTheWheelArchesOpen) {
     noCabin.cabin.reset();
     CarFrame bigWheels = Hatchback();
     bigWheels.radii = {0.36f, 0.36f, 0.36f, 0.36f};
-    for (const CarFrame& f : {Hatchback(), noCabin, bigWheels}) {
+    // A sports car whose body collider ends below the tops of its tyres.
+    CarFrame lowBody = Hatchback();
+    lowBody.radii = {0.33f, 0.33f, 0.33f, 0.33f};
+    lowBody.body = {{0, 0.02f, 0}, {1.85f, 0.55f, 4.35f}};
+    lowBody.cabin = CarBox{{0, 0.69f, -0.3f}, {1.5f, 0.4f, 1.9f}};
+    for (const CarFrame& f : {Hatchback(), noCabin, bigWheels, lowBody}) {
         const CarMeshes m = BuildCarMeshes(f, VehiclePalette{});
         ASSERT_EQ(m.body->Validate(), "");
         const engine::Bounds b = m.body->bounds();
@@ -117,8 +141,15 @@ TEST(CarModel, TheBodyFillsItsCollidersAndLeavesTheWheelArchesOpen) {
         EXPECT_GT(b.min().y, lo.y - 0.001f);
         const CarBox cabin = f.cabin ? *f.cabin : DefaultCabin(f.body);
         EXPECT_NEAR(b.max().y, cabin.centre.y + cabin.size.y * 0.5f, 0.001f);
-        for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(VerticesInsideWheel(*m.body, f.wheels[i], f.radii[i], f.radii[i] * kCarTyreWidthPerRadius), 0) << "wheel " << i;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Vec3 w = f.wheels[i];
+            const float r = f.radii[i];
+            EXPECT_EQ(VerticesInsideWheel(*m.body, w, r, r * kCarTyreWidthPerRadius), 0) << "wheel " << i;
+            // Nor does the tyre poke through the body anywhere round its top half.
+            for (float angle : {0.0f, 0.6f, -0.6f, 1.2f, -1.2f})
+                EXPECT_FALSE(Inside(*m.body, w + Vec3{0.013f, std::cos(angle), std::sin(angle)} * Vec3{1, r - 0.005f, r - 0.005f}))
+                    << "wheel " << i << " at " << angle;
+        }
         // The brake lamps sit at the tail, in the lamp node's space.
         const engine::Bounds lamps = m.brakeLamps->bounds();
         EXPECT_NEAR(lamps.min().z + f.brakeLamps.z, lo.z, kLamp);
