@@ -15,9 +15,10 @@ constexpr float kStuckSpeed = 3;          // display unit: at or below this the 
 constexpr float kReverseAfter = 3;        // s stuck with an obstacle ahead before backing out
 constexpr float kReverseFor = 3;          // s of backing out
 constexpr float kRespawnProtection = 3;   // s a respawned racer passes through the others
-// The slowest racer round the tightest hairpin covers this much route in a few seconds;
-// not covering it in half a minute is a racer going nowhere.
-constexpr float kProgressStep = 20;       // m along the route
+// The slowest racer round the tightest hairpin (11 km/h) covers this much route in 20 s;
+// not covering it in half a minute is a racer going nowhere: bouncing off an obstacle,
+// or scraping along a barrier at walking pace.
+constexpr float kProgressStep = 60;       // m along the route
 constexpr float kNoProgressRespawn = 30;  // s
 // Stuck time sums float frame times; this margin keeps a frame that lands on a limit by
 // the arithmetic (150 × 0.02 reads 2.9999979) from being a frame late.

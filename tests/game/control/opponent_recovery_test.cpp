@@ -135,10 +135,17 @@ TEST(OpponentRecovery, ARacerThatGainsNoGroundForHalfAMinuteIsPutBack) {
     EXPECT_EQ(s.d.ai->stuckTimer, 0);
 }
 
-TEST(OpponentRecovery, ARacerGainingGroundSlowlyIsLeftToDrive) {
-    ProgressScene s;
-    s.Drive(8, 80, 4 * 20.5f);  // 20 m of route every 20 s, as round a hairpin at a crawl
-    EXPECT_FALSE(s.Respawned());
+TEST(OpponentRecovery, OnlyARacerCrawlingSlowerThanAHairpinIsPutBack) {
+    struct Case {
+        const char* what;
+        float metresPerSecond;  // of route gained
+        bool putBack;
+    };
+    for (const Case c : {Case{"round a hairpin at a crawl", 2.1f, false}, Case{"scraping along a barrier", 1.8f, true}}) {
+        ProgressScene s;
+        s.Drive(8, 80, 80 * c.metresPerSecond);
+        EXPECT_EQ(s.Respawned(), c.putBack) << c.what;
+    }
 }
 
 TEST(OpponentRecovery, RespawnRequestsBeforeTheStartAreIgnored) {
