@@ -27,8 +27,11 @@ constexpr float kAlwaysBrakeRadius = 60.0f; // m; bends this tight get a zone ev
 constexpr float kTimeTrialRunUp = 300.0f; // m before the line
 constexpr float kCheckpointSpacing = 700.0f;  // m of lap per time checkpoint
 constexpr float kCheckpointClearance = 60.0f; // m between checkpoints, and from the line
-constexpr float kTimeMargin = 1.3f;       // checkpoint times allow a driver 30% slower than the model
+constexpr float kTimeMargin = 1.5f;       // checkpoint times allow a driver 50% slower than the model
 constexpr float kStandingStart = 3.0f;    // s lost getting off the grid
+// Checkpoint times are set for the slowest vehicle in the game (the 125 cc bike tops
+// out at 34 m/s), not the fastest: a clock set for a superbike runs out on a commuter.
+constexpr float kCheckpointPace = 25.0f;  // m/s
 constexpr float kNitroOffset = 10.0f;     // m into the straight
 constexpr float kMinNitroStraight = 150.0f;
 constexpr float kLongLap = 2500.0f;       // m; longer laps get two speed traps and two nitro zones
@@ -90,24 +93,34 @@ void PlaceCheckpoints(const TrackLayout& layout, TrackModel& model) {
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
 
+    // A Checkpoints race counts only the time checkpoints: each one's bonus and the clock
+    // at the start must reach the next time checkpoint, past any speed trap between.
+    std::vector<float> timed;
+    for (const Placed& p : placed)
+        if (p.type == TrackCheckpoint::Type::TimeCheckpoint) timed.push_back(p.distance);
+    const auto nextTimed = [&](float d) {
+        for (const float t : timed)
+            if (t > d) return t;
+        return timed.empty() ? d : timed.front() + line.length();
+    };
+
     int traps = 0, checks = 0;
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-        const float d = placed[k].distance;
-        const float next = k + 1 < placed.size() ? placed[k + 1].distance : placed[0].distance + line.length();
+    for (const Placed& p : placed) {
+        const float d = p.distance;
         const int i = line.IndexAt(d);
         TrackCheckpoint c;
-        c.type = placed[k].type;
+        c.type = p.type;
         c.name = c.type == TrackCheckpoint::Type::Speedtrap ? fmt::format("Speed Trap {}", ++traps)
                                                             : fmt::format("Checkpoint {}", ++checks);
         c.distance = d;
-        c.timeToAdd = std::ceil(layout.profile.TimeBetween(line, d, next) * kTimeMargin);
+        c.timeToAdd = std::ceil(layout.profile.TimeBetween(line, d, nextTimed(d), kCheckpointPace) * kTimeMargin);
         c.box = RoadBox(layout, d, kGateDepth, layout.Reach(i, -1), layout.Reach(i, 1));
         model.checkpoints.push_back(std::move(c));
     }
-    if (!placed.empty()) {
+    if (!timed.empty()) {
         const float pole = line.length() - kGridFirstSlot;
         model.initialCheckpointTime =
-            std::ceil((layout.profile.TimeBetween(line, pole, placed[0].distance) + kStandingStart) * kTimeMargin);
+            std::ceil((layout.profile.TimeBetween(line, pole, timed.front(), kCheckpointPace) + kStandingStart) * kTimeMargin);
     }
 }
 

@@ -51,14 +51,14 @@ float TrackProfile::GripSpeed(float radius) {
     return std::min(kTopSpeed, std::sqrt(kTyreGrip * kGravity * radius));
 }
 
-float TrackProfile::TimeBetween(const CentreLine& line, float from, float to) const {
+float TrackProfile::TimeBetween(const CentreLine& line, float from, float to, float topSpeed) const {
     float span = line.Wrap(to) - line.Wrap(from);
     if (span < 0) span += line.length();
     const int first = line.IndexAt(from);
     const int steps = static_cast<int>(std::lround(span / line.step()));
     const int n = line.count();
     float seconds = 0;
-    for (int k = 0; k < steps; ++k) seconds += line.step() / speed[static_cast<std::size_t>(Wrap(first + k, n))];
+    for (int k = 0; k < steps; ++k) seconds += line.step() / std::min(topSpeed, speed[static_cast<std::size_t>(Wrap(first + k, n))]);
     return seconds;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/race/track/centre_line.h"
+#include "game/race/track/track_limits.h"
 
 namespace Velrun {
 
@@ -37,8 +38,9 @@ struct TrackProfile {
 
     // Cornering speed the grip allows on a radius, m/s.
     static float GripSpeed(float radius);
-    // Seconds the modelled driver needs from one distance to the next in driving order.
-    float TimeBetween(const CentreLine& line, float from, float to) const;
+    // Seconds the modelled driver needs from one distance to the next in driving order,
+    // in a vehicle that tops out at topSpeed (m/s).
+    float TimeBetween(const CentreLine& line, float from, float to, float topSpeed = TrackLimits::kTopSpeed) const;
 
     static TrackProfile Analyse(const CentreLine& line);
 };
