@@ -11,6 +11,21 @@
 namespace engine::test {
 namespace {
 
+// The test car rolling straight along +Z at `speed` on a big flat mesh, its wheels
+// turning with the road.
+struct RollingCar {
+    World world;
+    Car car;
+    explicit RollingCar(float speed) {
+        Scene& s = world.activeScene();
+        MeshGround(s, 2000, 100);
+        car = MakeCar(s, {0, 0, -900});
+        world.RunFor(0.3f, kStep);
+        car.rb->SetVelocity({0, 0, speed});
+        world.RunFor(1, kStep);
+    }
+};
+
 struct SlideCase {
     const char* what;
     float brake;   // N·m on every wheel
@@ -26,13 +41,9 @@ TEST(PhysicsWheelCombinedSlip, ALockedOrSpinningWheelKeepsLittleSidewaysGrip) {
     };
     for (const SlideCase& c : cases) {
         SCOPED_TRACE(c.what);
-        World world;
-        Scene& s = world.activeScene();
-        MeshGround(s, 2000, 100);
-        Car car = MakeCar(s, {0, 0, -900});
-        world.RunFor(0.3f, kStep);
-        car.rb->SetVelocity({0, 0, 15});
-        world.RunFor(1, kStep);  // the wheels roll with the car
+        RollingCar rolling(15);
+        World& world = rolling.world;
+        Car& car = rolling.car;
         car.Brake(c.brake);
         car.Drive(c.motor);
         for (WheelCollider* w : {car.wheels[0], car.wheels[1]}) w->motorTorque = c.motor;
@@ -59,16 +70,11 @@ TEST(PhysicsWheelCombinedSlip, ALockedCarSlidesOnAlongItsTravelInsteadOfTurningW
     // Locked wheels, steered 20 degrees at 19 m/s: the front tyres slide too, so the car
     // keeps travelling within a few degrees of its heading while it slows down (with
     // sideways grip left on locked wheels it would swing round by some 25 degrees).
-    World world;
-    Scene& s = world.activeScene();
-    MeshGround(s, 2000, 100);
-    Car car = MakeCar(s, {0, 0, -900});
-    world.RunFor(0.3f, kStep);
-    car.rb->SetVelocity({0, 0, 19});
-    world.RunFor(1, kStep);
+    RollingCar rolling(19);
+    Car& car = rolling.car;
     car.Brake(20000);
     car.Steer(20);
-    for (int i = 0; i < 60 && car.Speed() > 3; ++i) world.Tick(kStep);
+    for (int i = 0; i < 60 && car.Speed() > 3; ++i) rolling.world.Tick(kStep);
     EXPECT_LT(std::fabs(Heading(car.rb->velocity())), 12.0f) << "still travelling along +Z";
 }
 
