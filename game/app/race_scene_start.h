@@ -1,7 +1,7 @@
 #pragma once
-// The race a picture is drawn of (the window, screenshots, the render bench): written
-// into the preferences as the menu's Play would, then its scene loaded, exactly as the
-// headless race starts it.
+// How every race job starts its race (the headless race, the window, screenshots, the
+// render bench): the race preferences written as the menu's Play would, then the scene
+// loaded.
 
 #include <string>
 
