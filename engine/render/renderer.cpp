@@ -19,6 +19,7 @@ namespace {
 struct State {
     std::unique_ptr<RenderBackend> backend = std::make_unique<NullRenderBackend>();
     bool invertCulling = false;
+    bool neverDraws = false;
     std::vector<Camera*> order;
 };
 
@@ -92,6 +93,9 @@ const RenderStats& Renderer::stats() { return CameraRenderer::Stats(); }
 
 bool Renderer::invertCulling() { return S().invertCulling; }
 void Renderer::SetInvertCulling(bool invert) { S().invertCulling = invert; }
+
+bool Renderer::neverDraws() { return S().neverDraws; }
+void Renderer::SetNeverDraws(bool never) { S().neverDraws = never; }
 
 void Renderer::Release(GpuSlot& slot) {
     if (slot.epoch != 0) S().backend->Release(slot);

@@ -51,6 +51,12 @@ public:
 
     // Called when a mesh or texture goes away.
     static void Release(GpuSlot& slot);
+
+    // A run that will never draw (the headless race) says so before it loads its scene;
+    // builders of drawn-only meshes may then leave them out, as they are pure memory
+    // there. Off by default: tests on the null back end still see every renderer.
+    static bool neverDraws();
+    static void SetNeverDraws(bool never);
 };
 
 }  // namespace engine

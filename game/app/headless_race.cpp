@@ -10,6 +10,7 @@
 #include "engine/core/project_settings.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/renderer.h"
 #include "game/control/opponent_control.h"
 #include "game/race/race_manager.h"
 #include "game/race/rank_manager.h"
@@ -176,6 +177,13 @@ private:
 }  // namespace
 
 bool HeadlessRace::Run(engine::World& world, const LaunchOptions& options, std::string& error) {
+    // Nothing is drawn here: the track builds no drawn-only meshes. Restored on the way
+    // out, for a windowed run (or test) that comes after.
+    struct NeverDraws {
+        bool before = engine::Renderer::neverDraws();
+        NeverDraws() { engine::Renderer::SetNeverDraws(true); }
+        ~NeverDraws() { engine::Renderer::SetNeverDraws(before); }
+    } neverDraws;
     std::string scene;
     if (!StartRaceScene(options, scene, error)) return false;
     // The track's collision shapes are part of loading, not of the race.

@@ -34,6 +34,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "game/race/brakezone.h"
 #include "game/race/checkpoint.h"
@@ -95,6 +96,8 @@ public:
                                "\"Default\". Add \"Track\" to the layers of project.json");
             trackLayer_ = 0;
         }
+        // A run that never draws gets no renderers at all: the colliders alone make the race.
+        if (engine::Renderer::neverDraws()) return;
         const engine::Shader* diffuse = engine::Shader::Find("Diffuse");
         if (diffuse != nullptr) {
             look_ = std::make_shared<engine::Material>(diffuse);
@@ -124,9 +127,12 @@ private:
         return go;
     }
 
-    void Render(engine::GameObject& go, std::shared_ptr<engine::Mesh> mesh) {
+    // makeMesh() -> std::shared_ptr<engine::Mesh>, called only when the track is drawn: a
+    // run that never draws builds none of these meshes.
+    template <typename MakeMesh>
+    void Render(engine::GameObject& go, MakeMesh&& makeMesh) {
         if (!look_) return;
-        go.AddComponent<engine::MeshFilter>().SetSharedMesh(std::move(mesh));
+        go.AddComponent<engine::MeshFilter>().SetSharedMesh(makeMesh());
         go.AddComponent<engine::MeshRenderer>().SetSharedMaterial(look_);
     }
 
@@ -172,7 +178,7 @@ void Assembler::BuildMeshes() {
         auto& collider = go.AddComponent<engine::MeshCollider>();
         collider.SetSharedMesh(std::move(physics));
         collider.SetSharedMaterial(SurfaceMaterial(m.physicMaterial));
-        Render(go, RenderMesh(m));
+        Render(go, [&] { return RenderMesh(m); });
     }
 }
 
@@ -180,7 +186,7 @@ void Assembler::BuildDressing() {
     for (const TrackMesh& m : model_.dressing) {
         engine::GameObject& go = Child(m.name);
         go.SetLayer(trackLayer_);
-        Render(go, RenderMesh(m));
+        Render(go, [&] { return RenderMesh(m); });
     }
 }
 
@@ -305,8 +311,10 @@ void Assembler::BuildGroundTiles(engine::Transform& terrain) {
             const std::string name = "Ground " + std::to_string(++tile);
             engine::GameObject& go = Child(terrain, name, terrain.position());
             go.SetLayer(trackLayer_);
-            Render(go, GroundTile(model_, c0, r0, std::min(c0 + kGroundTileCells, t.columns - 1), std::min(r0 + kGroundTileCells, t.rows - 1),
-                                  model_.name + " " + name));
+            Render(go, [&] {
+                return GroundTile(model_, c0, r0, std::min(c0 + kGroundTileCells, t.columns - 1), std::min(r0 + kGroundTileCells, t.rows - 1),
+                                  model_.name + " " + name);
+            });
         }
 }
 
@@ -512,7 +520,7 @@ void Assembler::BuildDecorations() {
     const TrackTerrain& t = model_.terrain;
     const float tileSize = std::max(t.cellSize, 1e-3f) * static_cast<float>(kGroundTileCells);
     const ShapeMesh tree = TreeShape(), cone = ConeShape();
-    const std::shared_ptr<engine::Mesh> stand = StandShape().Finish("Stand");
+    const std::shared_ptr<engine::Mesh> stand = look_ ? StandShape().Finish("Stand") : nullptr;
     // Batches by kind and tile, in a fixed order: (kind, tile row, tile column).
     std::map<std::tuple<int, int, int>, ShapeMesh> batches;
     int stands = 0;
@@ -520,12 +528,13 @@ void Assembler::BuildDecorations() {
         if (d.kind == Decoration::Kind::Stand) {
             engine::GameObject& go = Child(parent.transform(), "Stand " + std::to_string(++stands), d.position, engine::Euler(0, d.yaw, 0));
             go.transform().SetLocalScale({d.scale, d.scale, d.scale});
-            Render(go, stand);
+            Render(go, [&] { return stand; });
             auto& box = go.AddComponent<engine::BoxCollider>();
             box.size = kStandSize;
             box.center = {0, kStandSize.y * 0.5f, 0};
             continue;
         }
+        if (!look_) continue;  // trees and cones are drawn only
         const int column = static_cast<int>(std::floor((d.position.x - t.position.x) / tileSize));
         const int row = static_cast<int>(std::floor((d.position.z - t.position.z) / tileSize));
         batches[{static_cast<int>(d.kind), row, column}].Append(d.kind == Decoration::Kind::Tree ? tree : cone, d.position, d.yaw, d.scale);
@@ -535,7 +544,7 @@ void Assembler::BuildDecorations() {
         const bool isTree = std::get<0>(key) == static_cast<int>(Decoration::Kind::Tree);
         const std::string name = (isTree ? "Trees " + std::to_string(++trees) : "Cones " + std::to_string(++cones));
         engine::GameObject& go = Child(parent.transform(), name);
-        Render(go, batch.Finish(model_.name + " " + name));
+        Render(go, [&] { return batch.Finish(model_.name + " " + name); });
     }
 }
 

@@ -24,6 +24,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
 #include "game/race/brakezone.h"
 #include "game/race/checkpoint.h"
 #include "game/race/checkpoint_container.h"
@@ -194,6 +195,50 @@ TEST_F(AssembledTrack, DressingIsDrawnButNeverCollidedWith) {
         ASSERT_NE(go.GetComponent<engine::MeshRenderer>(), nullptr) << mesh.name;
         EXPECT_TRUE(go.GetComponent<engine::MeshRenderer>()->hasMaterial());
     }
+}
+
+// Every object of the track in a fixed order, each with what a run that never draws
+// must keep of it (its collider) and what it may leave out (its drawing).
+struct PartSummary {
+    std::string path;
+    std::string collider;  // the collider's type, empty for none
+    bool drawn = false;
+    bool operator==(const PartSummary&) const = default;
+};
+
+void Summarise(const engine::Transform& t, const std::string& path, std::vector<PartSummary>& out) {
+    const engine::GameObject& go = t.gameObject();
+    const auto* collider = go.GetComponent<engine::Collider>();
+    out.push_back({path, collider != nullptr ? std::string(collider->TypeName()) : std::string(),
+                   go.GetComponent<engine::MeshFilter>() != nullptr || go.GetComponent<engine::MeshRenderer>() != nullptr});
+    for (const engine::Transform* child : t.children()) Summarise(*child, path + "/" + child->gameObject().name, out);
+}
+
+TEST_F(AssembledTrack, RunThatNeverDrawsKeepsEveryObjectAndColliderButNoDrawing) {
+    Assemble("harbour_loop.json");
+    std::vector<PartSummary> drawn;
+    Summarise(root->transform(), "", drawn);
+
+    engine::Renderer::SetNeverDraws(true);
+    Assemble("harbour_loop.json");
+    engine::Renderer::SetNeverDraws(false);
+    std::vector<PartSummary> undrawn;
+    Summarise(root->transform(), "", undrawn);
+
+    ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const PartSummary& p) { return p.drawn; }));
+    // In the same order: every object, with its collider and without its drawing; an
+    // object that is only drawn (no collider) may be left out altogether.
+    std::size_t k = 0;
+    for (const PartSummary& d : drawn) {
+        if (k < undrawn.size() && undrawn[k].path == d.path) {
+            PartSummary expected = d;
+            expected.drawn = false;
+            EXPECT_EQ(undrawn[k++], expected) << d.path << " (collider " << d.collider << ")";
+        } else {
+            EXPECT_TRUE(d.drawn && d.collider.empty()) << d.path << " is missing but not drawn-only";
+        }
+    }
+    EXPECT_EQ(k, undrawn.size()) << "objects the drawn track does not have, from " << (k < undrawn.size() ? undrawn[k].path : "");
 }
 
 // Ridgeback's ground is taller than wide and climbs 38 m: the square height map must be
