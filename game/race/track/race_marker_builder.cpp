@@ -19,10 +19,9 @@ constexpr float kBoxBelow = 0.5f;         // m of box below the surface
 constexpr float kGateDepth = 3.0f;        // m along the road: a fast racer overlaps it for a couple of steps
 constexpr float kBrakeBoxLength = 10.0f;  // m per box of a brake zone
 constexpr float kMinBrakeZone = 20.0f;    // m
-constexpr float kMaxBrakeZone = 250.0f;   // m
+constexpr float kMaxBrakeZone = 350.0f;   // m; most of the way down from kTopSpeed at kDeceleration
 constexpr float kMinBraking = 10.0f;      // km/h a bend must cost before it gets a brake zone
 constexpr float kSameSpeed = 1.1f;        // within this factor of the apex speed the racer is already slow
-constexpr float kBrakeZoneRadius = 150.0f;  // m; gentler bends are taken flat out or nearly
 constexpr float kAlwaysBrakeRadius = 60.0f; // m; bends this tight get a zone even when the one before already slowed the racer
 constexpr float kTimeTrialRunUp = 300.0f; // m before the line
 constexpr float kCheckpointSpacing = 700.0f;  // m of lap per time checkpoint
@@ -147,17 +146,31 @@ void PlaceGrid(const TrackLayout& layout, TrackModel& model) {
     }
 }
 
+// Whether run covers sample i of a lap of n samples.
+bool Covers(const SampleRun& run, int i, int n) { return ((i - run.start) % n + n) % n < run.count; }
+
+// Every bend that needs braking: the bends proper, and the wide sweeps round which a
+// flat-out vehicle would run out of grip (their own apex unless a bend proper lies in them).
+std::vector<TrackBend> BrakingBends(const TrackProfile& profile, int n) {
+    std::vector<TrackBend> bends = profile.bends;
+    for (const TrackBend& sweep : profile.slowBends) {
+        const bool holdsBend = std::any_of(profile.bends.begin(), profile.bends.end(),
+                                           [&](const TrackBend& b) { return Covers(sweep.run, b.apex, n); });
+        if (!holdsBend) bends.push_back(sweep);
+    }
+    return bends;
+}
+
 void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
     const CentreLine& line = layout.line;
     const std::vector<float>& speed = layout.profile.speed;
     const int n = line.count();
     const auto v = [&](int i) { return speed[static_cast<std::size_t>((i % n + n) % n)]; };
-    const auto& bends = layout.profile.bends;
+    const std::vector<TrackBend> bends = BrakingBends(layout.profile, n);
     const auto tightest = std::min_element(bends.begin(), bends.end(),
                                            [](const TrackBend& a, const TrackBend& b) { return a.minRadius < b.minRadius; });
     for (auto it = bends.begin(); it != bends.end(); ++it) {
         const TrackBend& b = *it;
-        if (b.minRadius > kBrakeZoneRadius) continue;
         // Back from the apex through the bend taken at the apex's speed, then through the
         // braking before it, to the last point where the modelled speed still rose.
         int start = b.apex;
