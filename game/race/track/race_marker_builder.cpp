@@ -169,6 +169,12 @@ void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
     const std::vector<TrackBend> bends = BrakingBends(layout.profile, n);
     const auto tightest = std::min_element(bends.begin(), bends.end(),
                                            [](const TrackBend& a, const TrackBend& b) { return a.minRadius < b.minRadius; });
+    struct Pending {
+        int apex;      // sample, wrapped
+        int samples;   // zone length back from the apex
+        float radius;  // m
+    };
+    std::vector<Pending> pending;
     for (auto it = bends.begin(); it != bends.end(); ++it) {
         const TrackBend& b = *it;
         // Back from the apex through the bend taken at the apex's speed, then through the
@@ -181,17 +187,28 @@ void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
         if (drop < kMinBraking && it != tightest && b.minRadius > kAlwaysBrakeRadius) continue;
         start = std::min(start, b.apex - static_cast<int>(std::ceil(kMinBrakeZone / line.step())));
 
+        pending.push_back({b.apex, b.apex - start, b.minRadius});
+    }
+    // A racer leaving one zone's boxes stops braking, so zones must not overlap: each
+    // starts no earlier than the apex before it (the racer is then at that bend's speed).
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.apex < b.apex; });
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        const Pending& p = pending[k];
+        const int before = pending[(k + pending.size() - 1) % pending.size()].apex;
+        const int gap = pending.size() == 1 ? n : ((p.apex - before) % n + n) % n;
+        const int start = p.apex - std::max(1, std::min(p.samples, gap));
+
         BrakeZone zone;
-        zone.targetSpeed = TrackProfile::GripSpeed(b.minRadius) * kMetresPerSecondToKmh;
-        zone.bendRadius = b.minRadius;
+        zone.targetSpeed = TrackProfile::GripSpeed(p.radius) * kMetresPerSecondToKmh;
+        zone.bendRadius = p.radius;
         zone.startDistance = line.sample(start).distance;
-        zone.apexDistance = line.sample(b.apex).distance;
+        zone.apexDistance = line.sample(p.apex).distance;
         float length = zone.apexDistance - zone.startDistance;
         if (length < 0) length += line.length();
         const int boxes = std::max(1, static_cast<int>(std::ceil(length / kBrakeBoxLength)));
         const float piece = length / static_cast<float>(boxes);
-        for (int k = 0; k < boxes; ++k) {
-            const float from = zone.startDistance + piece * static_cast<float>(k);
+        for (int k2 = 0; k2 < boxes; ++k2) {
+            const float from = zone.startDistance + piece * static_cast<float>(k2);
             // Boxes overlap by a metre so no gap opens where they meet in a bend.
             zone.boxes.push_back(RoadBox(layout, from + piece * 0.5f, piece + 1, 0, 0));
         }
