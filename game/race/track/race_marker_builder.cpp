@@ -19,10 +19,9 @@ constexpr float kBoxBelow = 0.5f;         // m of box below the surface
 constexpr float kGateDepth = 3.0f;        // m along the road: a fast racer overlaps it for a couple of steps
 constexpr float kBrakeBoxLength = 10.0f;  // m per box of a brake zone
 constexpr float kMinBrakeZone = 20.0f;    // m
-constexpr float kMaxBrakeZone = 250.0f;   // m
+constexpr float kMaxBrakeZone = 350.0f;   // m; most of the way down from kTopSpeed at kDeceleration
 constexpr float kMinBraking = 10.0f;      // km/h a bend must cost before it gets a brake zone
 constexpr float kSameSpeed = 1.1f;        // within this factor of the apex speed the racer is already slow
-constexpr float kBrakeZoneRadius = 150.0f;  // m; gentler bends are taken flat out or nearly
 constexpr float kAlwaysBrakeRadius = 60.0f; // m; bends this tight get a zone even when the one before already slowed the racer
 constexpr float kTimeTrialRunUp = 300.0f; // m before the line
 constexpr float kCheckpointSpacing = 700.0f;  // m of lap per time checkpoint
@@ -147,17 +146,37 @@ void PlaceGrid(const TrackLayout& layout, TrackModel& model) {
     }
 }
 
+// Whether run covers sample i of a lap of n samples.
+bool Covers(const SampleRun& run, int i, int n) { return ((i - run.start) % n + n) % n < run.count; }
+
+// Every bend that needs braking: the bends proper, and the wide sweeps round which a
+// flat-out vehicle would run out of grip (their own apex unless a bend proper lies in them).
+std::vector<TrackBend> BrakingBends(const TrackProfile& profile, int n) {
+    std::vector<TrackBend> bends = profile.bends;
+    for (const TrackBend& sweep : profile.slowBends) {
+        const bool holdsBend = std::any_of(profile.bends.begin(), profile.bends.end(),
+                                           [&](const TrackBend& b) { return Covers(sweep.run, b.apex, n); });
+        if (!holdsBend) bends.push_back(sweep);
+    }
+    return bends;
+}
+
 void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
     const CentreLine& line = layout.line;
     const std::vector<float>& speed = layout.profile.speed;
     const int n = line.count();
     const auto v = [&](int i) { return speed[static_cast<std::size_t>((i % n + n) % n)]; };
-    const auto& bends = layout.profile.bends;
+    const std::vector<TrackBend> bends = BrakingBends(layout.profile, n);
     const auto tightest = std::min_element(bends.begin(), bends.end(),
                                            [](const TrackBend& a, const TrackBend& b) { return a.minRadius < b.minRadius; });
+    struct Pending {
+        int apex;      // sample, wrapped
+        int samples;   // zone length back from the apex
+        float radius;  // m
+    };
+    std::vector<Pending> pending;
     for (auto it = bends.begin(); it != bends.end(); ++it) {
         const TrackBend& b = *it;
-        if (b.minRadius > kBrakeZoneRadius) continue;
         // Back from the apex through the bend taken at the apex's speed, then through the
         // braking before it, to the last point where the modelled speed still rose.
         int start = b.apex;
@@ -168,17 +187,28 @@ void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
         if (drop < kMinBraking && it != tightest && b.minRadius > kAlwaysBrakeRadius) continue;
         start = std::min(start, b.apex - static_cast<int>(std::ceil(kMinBrakeZone / line.step())));
 
+        pending.push_back({b.apex, b.apex - start, b.minRadius});
+    }
+    // A racer leaving one zone's boxes stops braking, so zones must not overlap: each
+    // starts no earlier than the apex before it (the racer is then at that bend's speed).
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.apex < b.apex; });
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        const Pending& p = pending[k];
+        const int before = pending[(k + pending.size() - 1) % pending.size()].apex;
+        const int gap = pending.size() == 1 ? n : ((p.apex - before) % n + n) % n;
+        const int start = p.apex - std::max(1, std::min(p.samples, gap));
+
         BrakeZone zone;
-        zone.targetSpeed = TrackProfile::GripSpeed(b.minRadius) * kMetresPerSecondToKmh;
-        zone.bendRadius = b.minRadius;
+        zone.targetSpeed = TrackProfile::GripSpeed(p.radius) * kMetresPerSecondToKmh;
+        zone.bendRadius = p.radius;
         zone.startDistance = line.sample(start).distance;
-        zone.apexDistance = line.sample(b.apex).distance;
+        zone.apexDistance = line.sample(p.apex).distance;
         float length = zone.apexDistance - zone.startDistance;
         if (length < 0) length += line.length();
         const int boxes = std::max(1, static_cast<int>(std::ceil(length / kBrakeBoxLength)));
         const float piece = length / static_cast<float>(boxes);
-        for (int k = 0; k < boxes; ++k) {
-            const float from = zone.startDistance + piece * static_cast<float>(k);
+        for (int k2 = 0; k2 < boxes; ++k2) {
+            const float from = zone.startDistance + piece * static_cast<float>(k2);
             // Boxes overlap by a metre so no gap opens where they meet in a bend.
             zone.boxes.push_back(RoadBox(layout, from + piece * 0.5f, piece + 1, 0, 0));
         }

@@ -59,10 +59,12 @@ inline constexpr int kMaxRouteNodes = 999;  // node names carry three digits so 
 // Speed model used for brake zones, speed traps and checkpoint times.
 inline constexpr float kGravity = 9.81f;
 inline constexpr float kTyreGrip = 0.9f;       // μ of road tyres on dry asphalt, with a margin for the AI
-inline constexpr float kTopSpeed = 70.0f;      // m/s, the fastest vehicles flat out
+inline constexpr float kTopSpeed = 85.0f;      // m/s, the fastest vehicles flat out (the 1000 cc bike tops 83)
 inline constexpr float kAcceleration = 4.0f;   // m/s², a fair average over the gears
 inline constexpr float kDeceleration = 8.0f;   // m/s², hard braking
 inline constexpr float kMetresPerSecondToKmh = 3.6f;
+// Bends wider than this are taken at kTopSpeed (grip speed equals it here, about 820 m).
+inline constexpr float kFlatOutRadius = kTopSpeed * kTopSpeed / (kTyreGrip * kGravity);
 
 inline constexpr float kMinLapLength = 400.0f;
 inline constexpr float kMaxLapLength = 20000.0f;

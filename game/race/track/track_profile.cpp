@@ -44,6 +44,36 @@ std::vector<LabelledRun> Runs(const std::vector<int>& label, int mergeGap) {
     return runs;
 }
 
+// Runs of samples curving tighter than maxRadius, in driving order.
+std::vector<TrackBend> Bends(const CentreLine& line, float maxRadius) {
+    const int n = line.count();
+    std::vector<int> label(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const float k = line.sample(i).curvature;
+        label[static_cast<std::size_t>(i)] = std::fabs(k) > 1 / maxRadius ? (k > 0 ? 1 : -1) : 0;
+    }
+    std::vector<TrackBend> bends;
+    for (const LabelledRun& labelled : Runs(label, kBendMergeGap)) {
+        const SampleRun& run = labelled.run;
+        if (run.count < kMinBendSamples) continue;
+        TrackBend b;
+        b.run = run;
+        b.direction = labelled.label;
+        float tightest = 0;
+        for (int k = 0; k < run.count; ++k) {
+            const int i = Wrap(run.start + k, n);
+            const float c = std::fabs(line.sample(i).curvature);
+            if (c > tightest) {
+                tightest = c;
+                b.apex = i;
+            }
+        }
+        b.minRadius = 1 / tightest;
+        bends.push_back(b);
+    }
+    return bends;
+}
+
 }  // namespace
 
 float TrackProfile::GripSpeed(float radius) {
@@ -88,32 +118,12 @@ TrackProfile TrackProfile::Analyse(const CentreLine& line) {
         v = std::min(v, std::sqrt(next * next + 2 * kDeceleration * line.step()));
     }
 
-    std::vector<int> bendLabel(static_cast<std::size_t>(n));
     std::vector<int> straightLabel(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float k = line.sample(i).curvature;
-        bendLabel[static_cast<std::size_t>(i)] = std::fabs(k) > 1 / kBendRadius ? (k > 0 ? 1 : -1) : 0;
-        straightLabel[static_cast<std::size_t>(i)] = std::fabs(k) < 1 / kStraightRadius ? 1 : 0;
-    }
+    for (int i = 0; i < n; ++i)
+        straightLabel[static_cast<std::size_t>(i)] = std::fabs(line.sample(i).curvature) < 1 / kStraightRadius ? 1 : 0;
 
-    for (const LabelledRun& labelled : Runs(bendLabel, kBendMergeGap)) {
-        const SampleRun& run = labelled.run;
-        if (run.count < kMinBendSamples) continue;
-        TrackBend b;
-        b.run = run;
-        b.direction = labelled.label;
-        float tightest = 0;
-        for (int k = 0; k < run.count; ++k) {
-            const int i = Wrap(run.start + k, n);
-            const float c = std::fabs(line.sample(i).curvature);
-            if (c > tightest) {
-                tightest = c;
-                b.apex = i;
-            }
-        }
-        b.minRadius = 1 / tightest;
-        p.bends.push_back(b);
-    }
+    p.bends = Bends(line, kBendRadius);
+    p.slowBends = Bends(line, kFlatOutRadius);
 
     for (const LabelledRun& labelled : Runs(straightLabel, 0)) {
         const SampleRun& run = labelled.run;

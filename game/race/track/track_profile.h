@@ -33,7 +33,8 @@ struct TrackStraight {
 
 struct TrackProfile {
     std::vector<float> speed;  // m/s at each sample
-    std::vector<TrackBend> bends;          // in driving order round the lap
+    std::vector<TrackBend> bends;          // in driving order round the lap, tighter than kBendRadius
+    std::vector<TrackBend> slowBends;      // in driving order, every bend the fastest vehicles cannot take flat out
     std::vector<TrackStraight> straights;  // in driving order, each at least kMinStraightLength long
 
     // Cornering speed the grip allows on a radius, m/s.

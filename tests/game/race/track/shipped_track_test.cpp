@@ -287,7 +287,7 @@ TEST_P(ShippedTrack, BrakeZonesSitBeforeTheTightestBends) {
     EXPECT_NEAR(zone->targetSpeed, std::sqrt(kTyreGrip * kGravity * tightest.minRadius) * 3.6f, 0.5f);
 
     for (const BrakeZone& z : model().brakeZones) {
-        EXPECT_LT(z.bendRadius, 150.0f);
+        EXPECT_LT(z.bendRadius, kFlatOutRadius);
         EXPECT_LT(z.targetSpeed, kTopSpeed * 3.6f);
         float span = z.apexDistance - z.startDistance;
         if (span < 0) span += line().length();

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/math/vector_math.h"
 #include "game/race/track/centre_line.h"
 #include "game/race/track/track_builder.h"
 #include "game/race/track/track_limits.h"
+#include "game/race/track/track_profile.h"
 #include "tests/game/race/track/track_fixtures.h"
 
 namespace Velrun::test {
@@ -73,6 +75,27 @@ TEST(TrackBuilder, GivesTheSameModelEveryTime) {
     for (std::size_t k = 0; k < a.model->decorations.size(); ++k)
         EXPECT_EQ(a.model->decorations[k].position, b.model->decorations[k].position);
     ASSERT_EQ(a.model->route.size(), b.model->route.size());
+}
+
+// Long straights into wide corners: every corner the fastest vehicles cannot take flat
+// out gets a brake zone to its apex, with the corner's grip speed as its target.
+TEST(TrackBuilder, PlacesABrakeZoneBeforeEveryCornerTooFastToTakeFlatOut) {
+    using namespace TrackLimits;
+    struct Case {
+        float radius;  // m
+        int zones;     // at least this many (a spline corner may tighten where it meets the straight)
+    };
+    for (const Case& c : {Case{120, 4}, Case{400, 4}, Case{600, 4}}) {
+        const TrackBuild build = BuildTrack(RoundedRectangle(1500, 300, c.radius, 12));
+        ASSERT_TRUE(build.model) << c.radius << ": " << (build.issues.empty() ? "" : build.issues.front().ToString());
+        const std::vector<BrakeZone>& zones = build.model->brakeZones;
+        EXPECT_GE(static_cast<int>(zones.size()), c.zones) << c.radius;
+        for (const BrakeZone& z : zones) {
+            EXPECT_GT(z.bendRadius, 0.5f * c.radius);
+            EXPECT_LT(z.bendRadius, 1.05f * c.radius);
+            EXPECT_NEAR(z.targetSpeed, TrackProfile::GripSpeed(z.bendRadius) * kMetresPerSecondToKmh, 0.01f);
+        }
+    }
 }
 
 TEST(TrackBuilder, PlacesDecorationsBySeedAndDensity) {
