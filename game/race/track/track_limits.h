@@ -44,7 +44,7 @@ inline constexpr int kDefaultGridSlots = 8;
 // A racer registers route node 0 (at the line) only once its look-ahead point, 15-20 m
 // ahead of it at a standstill, comes within reach of the node: from a slot closer to
 // the line node 0 is missed and the first lap needs a second loop.
-inline constexpr float kGridFirstSlot = 15.0f;
+inline constexpr float kGridFirstSlot = 16.0f;
 inline constexpr float kGridSlotSpacing = 8.0f;
 inline constexpr float kGridSlotLength = 5.0f;   // room a vehicle needs behind its slot
 inline constexpr float kGridMinRadius = 60.0f;   // a grid in a tighter bend points slots off the road
