@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
@@ -22,6 +23,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/math/mathf.h"
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/box_collider.h"
@@ -235,25 +237,42 @@ float Hash01(int c, int r) {
 // The ground is drawn in square tiles of this many cells, so that a camera draws only the
 // tiles in its view (a 4 km circuit's ground is a few hundred thousand triangles).
 constexpr int kGroundTileCells = 48;
+// A tile with no road, kerb or run-off within this distance is drawn with one vertex in
+// kFarGroundStep samples: out there the ground follows a smooth height on a 32 m grid, so
+// 16 m between vertices loses no shape but draws a sixteenth of the triangles.
+constexpr float kNearRoad = 40.0f;  // m: the embankment and the shoulder
+constexpr int kFarGroundStep = 4;
+
+// Sample indices from first to last, every step-th one, the last always included.
+std::vector<int> Samples(int first, int last, int step) {
+    std::vector<int> out;
+    for (int i = first; i < last; i += step) out.push_back(i);
+    out.push_back(last);
+    return out;
+}
 
 // One tile of the ground as drawn: the model's own grid (no padding) over cells
-// [c0, c1) × [r0, r1), coloured by its splat weights.
-std::shared_ptr<engine::Mesh> GroundTile(const TrackModel& model, int c0, int r0, int c1, int r1, std::string name) {
+// [c0, c1) × [r0, r1), every step-th sample, coloured by its splat weights. A coarse tile
+// carries a skirt down from its border, so that where its straight edge runs above the
+// finer neighbour's no gap opens onto the sky.
+std::shared_ptr<engine::Mesh> GroundTile(const TrackModel& model, int c0, int r0, int c1, int r1, int step, std::string name) {
     const TrackTerrain& t = model.terrain;
     std::vector<engine::Color> layerColours;
     for (const std::string& layer : t.splatLayers) layerColours.push_back(GroundColour(layer));
 
-    const int columns = c1 - c0 + 1, rows = r1 - r0 + 1;
+    const std::vector<int> cs = Samples(c0, c1, step), rs = Samples(r0, r1, step);
+    const int columns = static_cast<int>(cs.size()), rows = static_cast<int>(rs.size());
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     std::vector<engine::Vec3> vertices(count), normals(count);
     std::vector<engine::Color> colours(count);
-    const auto at = [&](int c, int r) { return static_cast<std::size_t>((r - r0) * columns + (c - c0)); };
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) {
-            vertices[at(c, r)] = {static_cast<float>(c) * t.cellSize, t.Height(c, r), static_cast<float>(r) * t.cellSize};
+    const auto at = [&](int i, int j) { return static_cast<std::size_t>(j * columns + i); };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const int c = cs[static_cast<std::size_t>(i)], r = rs[static_cast<std::size_t>(j)];
+            vertices[at(i, j)] = {static_cast<float>(c) * t.cellSize, t.Height(c, r), static_cast<float>(r) * t.cellSize};
             const float dx = t.Height(std::min(c + 1, t.columns - 1), r) - t.Height(std::max(c - 1, 0), r);
             const float dz = t.Height(c, std::min(r + 1, t.rows - 1)) - t.Height(c, std::max(r - 1, 0));
-            normals[at(c, r)] = engine::Normalized({-dx, 2 * t.cellSize, -dz});
+            normals[at(i, j)] = engine::Normalized({-dx, 2 * t.cellSize, -dz});
             const int cellX = std::min(c, t.splatWidth - 1), cellZ = std::min(r, t.splatHeight - 1);
             engine::Color mix{0, 0, 0, 1};
             for (std::size_t l = 0; l < layerColours.size(); ++l) {
@@ -264,17 +283,57 @@ std::shared_ptr<engine::Mesh> GroundTile(const TrackModel& model, int c0, int r0
             }
             // A gentle, fixed mottle so that wide fields do not read as one flat colour.
             const float mottle = 0.94f + 0.12f * Hash01(c, r);
-            colours[at(c, r)] = {mix.r * mottle, mix.g * mottle, mix.b * mottle, 1};
+            colours[at(i, j)] = {mix.r * mottle, mix.g * mottle, mix.b * mottle, 1};
         }
     // Two triangles per cell, front faces up, split along the diagonal the height field's
     // collider uses, so that what is drawn is what the wheels stand on.
-    std::vector<int> triangles(static_cast<std::size_t>(columns - 1) * static_cast<std::size_t>(rows - 1) * 6);
-    std::size_t k = 0;
-    for (int r = r0; r < r1; ++r)
-        for (int c = c0; c < c1; ++c) {
-            const int a = static_cast<int>(at(c, r)), b = a + 1, d = a + columns, e = d + 1;
-            for (int corner : {a, d, b, b, d, e}) triangles[k++] = corner;
+    std::vector<int> triangles;
+    triangles.reserve(static_cast<std::size_t>(columns - 1) * static_cast<std::size_t>(rows - 1) * 6);
+    for (int j = 0; j + 1 < rows; ++j)
+        for (int i = 0; i + 1 < columns; ++i) {
+            const int a = static_cast<int>(at(i, j)), b = a + 1, d = a + columns, e = d + 1;
+            for (int corner : {a, d, b, b, d, e}) triangles.push_back(corner);
         }
+    if (step > 1) {
+        // Deep enough to reach below the finer neighbour's highest dip under the straight edge.
+        constexpr float kSkirtExtra = 0.5f;  // m
+        float depth = kSkirtExtra;
+        const auto sag = [&](int ca, int ra, int cb, int rb) {
+            const int n = std::max(std::abs(cb - ca), std::abs(rb - ra));
+            for (int k = 1; k < n; ++k) {
+                const float f = static_cast<float>(k) / static_cast<float>(n);
+                const int c = ca + (cb - ca) * k / n, r = ra + (rb - ra) * k / n;
+                const float straight = engine::Mathf::Lerp(t.Height(ca, ra), t.Height(cb, rb), f);
+                depth = std::max(depth, straight - t.Height(c, r) + kSkirtExtra);
+            }
+        };
+        std::vector<std::size_t> border;  // the tile's rim, once round
+        for (int i = 0; i + 1 < columns; ++i) border.push_back(at(i, 0));
+        for (int j = 0; j + 1 < rows; ++j) border.push_back(at(columns - 1, j));
+        for (int i = columns - 1; i > 0; --i) border.push_back(at(i, rows - 1));
+        for (int j = rows - 1; j > 0; --j) border.push_back(at(0, j));
+        const auto sampleOf = [&](std::size_t v) {
+            return std::pair{cs[v % static_cast<std::size_t>(columns)], rs[v / static_cast<std::size_t>(columns)]};
+        };
+        for (std::size_t k = 0; k < border.size(); ++k) {
+            const auto [ca, ra] = sampleOf(border[k]);
+            const auto [cb, rb] = sampleOf(border[(k + 1) % border.size()]);
+            sag(ca, ra, cb, rb);
+        }
+        const int firstLow = static_cast<int>(vertices.size());
+        for (std::size_t v : border) {
+            vertices.push_back(vertices[v] - engine::Vec3{0, depth, 0});
+            normals.push_back(normals[v]);
+            colours.push_back(colours[v]);
+        }
+        // Both faces: the skirt is seen from either side of the seam.
+        const int n = static_cast<int>(border.size());
+        for (int k = 0; k < n; ++k) {
+            const int a = static_cast<int>(border[static_cast<std::size_t>(k)]), b = static_cast<int>(border[static_cast<std::size_t>((k + 1) % n)]);
+            const int la = firstLow + k, lb = firstLow + (k + 1) % n;
+            for (int corner : {a, b, la, la, b, lb, a, la, b, b, la, lb}) triangles.push_back(corner);
+        }
+    }
     auto mesh = std::make_shared<engine::Mesh>(std::move(name));
     mesh->SetVertices(vertices);
     mesh->SetNormals(normals);
@@ -305,15 +364,30 @@ void Assembler::BuildTerrain(AssembledTrack& out) {
 
 void Assembler::BuildGroundTiles(engine::Transform& terrain) {
     const TrackTerrain& t = model_.terrain;
+    const float tileSize = std::max(t.cellSize, 1e-3f) * static_cast<float>(kGroundTileCells);
+    const int tileColumns = (t.columns - 2) / kGroundTileCells + 1, tileRows = (t.rows - 2) / kGroundTileCells + 1;
+    // Tiles within kNearRoad of a surface the racers drive or run off onto keep every sample.
+    std::vector<char> nearRoad(static_cast<std::size_t>(tileColumns) * static_cast<std::size_t>(tileRows), 0);
+    const auto tileOf = [&](float world, float origin, int tiles) {
+        return std::clamp(static_cast<int>(std::floor((world - origin) / tileSize)), 0, tiles - 1);
+    };
+    for (const TrackMesh& m : model_.meshes)
+        for (const engine::Vec3& p : m.positions) {
+            const int x0 = tileOf(p.x - kNearRoad, t.position.x, tileColumns), x1 = tileOf(p.x + kNearRoad, t.position.x, tileColumns);
+            const int z0 = tileOf(p.z - kNearRoad, t.position.z, tileRows), z1 = tileOf(p.z + kNearRoad, t.position.z, tileRows);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) nearRoad[static_cast<std::size_t>(z * tileColumns + x)] = 1;
+        }
     int tile = 0;
-    for (int r0 = 0; r0 + 1 < t.rows; r0 += kGroundTileCells)
-        for (int c0 = 0; c0 + 1 < t.columns; c0 += kGroundTileCells) {
+    for (int r0 = 0, row = 0; r0 + 1 < t.rows; r0 += kGroundTileCells, ++row)
+        for (int c0 = 0, column = 0; c0 + 1 < t.columns; c0 += kGroundTileCells, ++column) {
             const std::string name = "Ground " + std::to_string(++tile);
             engine::GameObject& go = Child(terrain, name, terrain.position());
             go.SetLayer(trackLayer_);
+            const int step = nearRoad[static_cast<std::size_t>(row * tileColumns + column)] != 0 ? 1 : kFarGroundStep;
             Render(go, [&] {
                 return GroundTile(model_, c0, r0, std::min(c0 + kGroundTileCells, t.columns - 1), std::min(r0 + kGroundTileCells, t.rows - 1),
-                                  model_.name + " " + name);
+                                  step, model_.name + " " + name);
             });
         }
 }

@@ -281,12 +281,14 @@ TEST_F(AssembledTrack, TerrainAnswersTheModelsHeightsAndLayersWhereTheWheelsLook
     EXPECT_GT(checked, 100);
 }
 
-// The ground is drawn in tiles: together they cover every cell once, at the model's heights.
-TEST_F(AssembledTrack, GroundTilesTogetherDrawTheWholeGroundAtItsHeights) {
+// The ground is drawn in tiles that together span the whole ground at the model's heights.
+// Tiles under and beside the road keep every cell (what is drawn there is what the wheels
+// stand on); tiles far from it are coarser, with a skirt below their rim.
+TEST_F(AssembledTrack, GroundTilesDrawTheWholeGroundFineNearTheRoadAndCoarseFarFromIt) {
     const TrackModel& model = Assemble("sunvale_ring.json");
     const TrackTerrain& t = model.terrain;
     ASSERT_NE(built.terrain, nullptr);
-    int triangles = 0, tiles = 0;
+    int triangles = 0, tiles = 0, fineTilesWithRoad = 0;
     float lowX = 1e9f, lowZ = 1e9f, highX = -1e9f, highZ = -1e9f;
     for (engine::Transform* child : built.terrain->transform().children()) {
         const auto* filter = child->gameObject().GetComponent<engine::MeshFilter>();
@@ -295,16 +297,36 @@ TEST_F(AssembledTrack, GroundTilesTogetherDrawTheWholeGroundAtItsHeights) {
         ASSERT_NE(child->gameObject().GetComponent<engine::MeshRenderer>(), nullptr);
         const engine::Mesh& mesh = *filter->sharedMesh();
         triangles += mesh.triangleCount();
+        float tileLowX = 1e9f, tileLowZ = 1e9f, tileHighX = -1e9f, tileHighZ = -1e9f;
         for (const engine::Vec3& v : mesh.vertices()) {
             const engine::Vec3 world = child->TransformPoint(v);
-            lowX = std::min(lowX, world.x), highX = std::max(highX, world.x);
-            lowZ = std::min(lowZ, world.z), highZ = std::max(highZ, world.z);
+            tileLowX = std::min(tileLowX, world.x), tileHighX = std::max(tileHighX, world.x);
+            tileLowZ = std::min(tileLowZ, world.z), tileHighZ = std::max(tileHighZ, world.z);
             const int c = static_cast<int>(std::lround(v.x / t.cellSize)), r = static_cast<int>(std::lround(v.z / t.cellSize));
-            ASSERT_NEAR(world.y, t.position.y + t.Height(c, r), 1e-3f) << child->gameObject().name;
+            const float ground = t.position.y + t.Height(c, r);
+            // On the ground, or a skirt vertex well below it.
+            if (std::fabs(world.y - ground) > 1e-3f) {
+                EXPECT_LT(world.y, ground - 0.4f) << child->gameObject().name << " " << c << ", " << r;
+            }
         }
+        lowX = std::min(lowX, tileLowX), highX = std::max(highX, tileHighX);
+        lowZ = std::min(lowZ, tileLowZ), highZ = std::max(highZ, tileHighZ);
+        const bool hasRoad = std::any_of(model.meshes.begin(), model.meshes.end(), [&](const TrackMesh& m) {
+            return m.role == TrackMesh::Role::Road && std::any_of(m.positions.begin(), m.positions.end(), [&](const engine::Vec3& p) {
+                       return p.x > tileLowX && p.x < tileHighX && p.z > tileLowZ && p.z < tileHighZ;
+                   });
+        });
+        if (!hasRoad) continue;
+        ++fineTilesWithRoad;
+        const int cells = static_cast<int>(std::lround((tileHighX - tileLowX) / t.cellSize)) *
+                          static_cast<int>(std::lround((tileHighZ - tileLowZ) / t.cellSize));
+        EXPECT_EQ(mesh.triangleCount(), 2 * cells) << child->gameObject().name;
     }
     EXPECT_GT(tiles, 1);
-    EXPECT_EQ(triangles, 2 * (t.columns - 1) * (t.rows - 1));
+    EXPECT_GT(fineTilesWithRoad, 1);
+    // The fields away from the road are drawn with fewer triangles than the collider has
+    // (a quarter fewer at least: Sunvale's ring leaves wide fields inside and around it).
+    EXPECT_LT(triangles, 2 * (t.columns - 1) * (t.rows - 1) * 3 / 4);
     EXPECT_NEAR(lowX, t.position.x, 1e-2f);
     EXPECT_NEAR(lowZ, t.position.z, 1e-2f);
     EXPECT_NEAR(highX, t.position.x + static_cast<float>(t.columns - 1) * t.cellSize, 1e-2f);
