@@ -32,9 +32,6 @@ constexpr float kHairpinOffRoad = 10;  // s
 // On Level 1's fast sweepers the superbike on Hard still runs wide for up to 8.5 s:
 // its look-ahead is shorter than its braking distance at 250 km/h (open AI tuning).
 constexpr float kFastBendOffRoad = 9;  // s
-// The same hairpin still catches the AI car once in some races (it stalls on the inside
-// verge and is put back after 10 s): known, and open until the car brakes earlier there.
-constexpr int kHairpinRespawns = 0;
 
 struct Pairing {
     const char* name;   // of the test case
@@ -43,7 +40,6 @@ struct Pairing {
     const char* bike;   // AI templates, as a race spawns them
     const char* car;
     float longestOffRoad = kLongestOffRoad;  // s
-    int carRespawns = 0;                     // the AI car's stuck respawns allowed in the drive
 };
 
 class OpponentTrackLap : public ::testing::TestWithParam<Pairing> {};
@@ -68,9 +64,8 @@ TEST_P(OpponentTrackLap, AnAiMotorbikeAndAnAiCarRaceCleanly) {
         } else {
             EXPECT_GT(r->progress->progressDistance, kShortDistance);
         }
-        const int allowed = r->name == p.car ? p.carRespawns : 0;
-        EXPECT_LE(r->stuckRespawns, allowed);
-        EXPECT_LE(r->respawns, allowed) << "driven all the way, put back no more than allowed";
+        EXPECT_EQ(r->stuckRespawns, 0);
+        EXPECT_EQ(r->respawns, 0) << "driven all the way, never put back";
         EXPECT_LT(r->longestOffRoad, p.longestOffRoad) << "s off the road in one go";
     }
 }
@@ -79,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     ShippedTracks, OpponentTrackLap,
     ::testing::Values(Pairing{"SunvaleRing", "SunvaleRing", -1, "OpponentVehicles/Tempest1000", "OpponentVehicles/SolanoGT"},
                       Pairing{"RidgebackPass", "RidgebackPass", -1, "OpponentVehicles/Kestrel125", "OpponentVehicles/Wren16",
-                              kHairpinOffRoad, kHairpinRespawns},
+                              kHairpinOffRoad},
                       Pairing{"HarbourLoop", "HarbourLoop", -1, "OpponentVehicles/Kestrel125", "OpponentVehicles/Wren16"},
                       Pairing{"Level01", "Race", 0, "OpponentVehicles/Tempest1000", "OpponentVehicles/Wren16", kFastBendOffRoad},
                       Pairing{"Level09", "Race", 8, "OpponentVehicles/Kestrel125", "OpponentVehicles/Wren16"},
