@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/internal/mesh_clearance.h"
 #include "engine/physics/internal/shape_desc.h"
 
 class btTriangleInfoMap;
@@ -109,6 +110,9 @@ struct BodyRecord {
     // relative to its centre of mass.
     btVector3 ccdCenter{0, 0, 0};
     float ccdRadius = 0;  // m; 0 = no continuous collision
+
+    // Where the static meshes around the body are known to leave room.
+    MeshClearance clearance;
 };
 
 struct WheelRecord {
