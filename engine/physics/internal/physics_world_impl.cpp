@@ -32,6 +32,7 @@ constexpr float kGravity = 9.81f;            // m/s²
 constexpr float kMinMass = 1e-4f;            // kg: lighter bodies are given this mass
 constexpr float kPoseTolerance = 1e-5f;      // m and quaternion units: smaller drift is not a move
 constexpr float kCcdRadiusShare = 0.5f;      // of the body's smallest half extent
+constexpr int kPoolSize = 256;               // contact manifolds and pair tests kept ready
 
 template <class R>
 void SortBySerial(std::vector<std::unique_ptr<R>>& records) {
@@ -146,7 +147,13 @@ bool SweptPathClear(BodyRecord& body, const LayerMatrix& matrix, btBroadphaseInt
 }  // namespace
 
 PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : scene_(scene) {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // The back end's default pools hold 4096 contact manifolds and as many pair tests,
+    // touched up front (3.6 MB a world); a race needs about a hundred, and any beyond the
+    // pool come from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     dispatcher_->setNearCallback(&GatedNearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
