@@ -517,6 +517,7 @@ void PhysicsWorldImpl::RefreshBody(BodyRecord& body) {
 
 void PhysicsWorldImpl::PlaceChildren(BodyRecord& body) {
     btCompoundShape& compound = *body.compound;
+    body.partBoundsRevision = -1;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     const btTransform shift = Translation(-body.com);
     for (ColliderRecord* rec : body.solids) compound.addChildShape(shift * rec->localPose * rec->built.offset, rec->built.shape.get());
@@ -629,6 +630,7 @@ void PhysicsWorldImpl::SyncPoses() {
             childMoved = true;
         }
         if (childMoved) {
+            body.partBoundsRevision = -1;  // the parts' bounds move with them
             const btTransform shift = Translation(-body.com);
             for (int i = 0; i < body.compound->getNumChildShapes(); ++i) {
                 const ColliderRecord* rec = RecordOf(body.compound->getChildShape(i));

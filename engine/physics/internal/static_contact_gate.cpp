@@ -4,6 +4,11 @@
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 #include "engine/physics/internal/records.h"
 
 namespace engine::physics_internal {
@@ -14,6 +19,55 @@ namespace {
 struct RevisionOf : btCompoundCollisionAlgorithm {
     static int Of(const btCompoundCollisionAlgorithm& a) { return a.*(&RevisionOf::m_compoundShapeRevision); }
 };
+
+// Bit for bit: bounds worked out for one pose hold for that pose only.
+bool SamePose(const btTransform& a, const btTransform& b) {
+    const auto same = [](const btVector3& x, const btVector3& y) {
+        return std::bit_cast<uint32_t>(x.x()) == std::bit_cast<uint32_t>(y.x()) &&
+               std::bit_cast<uint32_t>(x.y()) == std::bit_cast<uint32_t>(y.y()) &&
+               std::bit_cast<uint32_t>(x.z()) == std::bit_cast<uint32_t>(y.z());
+    };
+    const btMatrix3x3& p = a.getBasis();
+    const btMatrix3x3& q = b.getBasis();
+    return same(a.getOrigin(), b.getOrigin()) && same(p[0], q[0]) && same(p[1], q[1]) && same(p[2], q[2]);
+}
+
+// Each part's bounds as the compound test works them out (its pose in the world, the
+// part's own margin), once per pose of the body.
+const std::vector<std::array<btVector3, 2>>& PartBounds(BodyRecord& body, const btCollisionObject& object,
+                                                         const btCompoundShape& compound) {
+    const btTransform& pose = object.getWorldTransform();
+    const int revision = compound.getUpdateRevision();
+    const auto count = static_cast<std::size_t>(compound.getNumChildShapes());
+    if (body.partBoundsRevision == revision && body.partBounds.size() == count && SamePose(body.partBoundsPose, pose))
+        return body.partBounds;
+    body.partBounds.resize(count);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        auto& bounds = body.partBounds[static_cast<std::size_t>(i)];
+        compound.getChildShape(i)->getAabb(pose * compound.getChildTransform(i), bounds[0], bounds[1]);
+    }
+    body.partBoundsPose = pose;
+    body.partBoundsRevision = revision;
+    return body.partBounds;
+}
+
+// The mesh's bounds in the world, once per pose and shape of it.
+void MeshBounds(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
+    const ObjectInfo* info = InfoOf(&object);
+    ColliderRecord* rec = info != nullptr ? info->collider : nullptr;
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (rec == nullptr) {
+        shape->getAabb(object.getWorldTransform(), lo, hi);
+        return;
+    }
+    if (rec->boundsShape != shape || !SamePose(rec->boundsPose, object.getWorldTransform())) {
+        shape->getAabb(object.getWorldTransform(), rec->boundsLo, rec->boundsHi);
+        rec->boundsShape = shape;
+        rec->boundsPose = object.getWorldTransform();
+    }
+    lo = rec->boundsLo;
+    hi = rec->boundsHi;
+}
 
 // Whether testing the pair would find nothing and leave its cached state as it was.
 bool NothingToTest(const btBroadphasePair& pair) {
@@ -26,15 +80,18 @@ bool NothingToTest(const btBroadphasePair& pair) {
     const btCollisionShape* bodyShape = bodyObject->getCollisionShape();
     const btCollisionShape* meshShape = meshObject->getCollisionShape();
     if (!bodyShape->isCompound() || !meshShape->isConcave()) return false;
+    const ObjectInfo* bodyInfo = InfoOf(bodyObject);
+    if (bodyInfo == nullptr || bodyInfo->owner == nullptr) return false;
+    BodyRecord& body = *bodyInfo->owner;
     const auto& compound = *static_cast<const btCompoundShape*>(bodyShape);
-    const auto& mesh = *static_cast<const btConcaveShape*>(meshShape);
     // A compound against anything else is tested by the compound algorithm, one sub-test
     // per part; a changed compound has its sub-tests made anew.
     const auto& algorithm = *static_cast<const btCompoundCollisionAlgorithm*>(pair.m_algorithm);
     if (RevisionOf::Of(algorithm) != compound.getUpdateRevision()) return false;
 
     btVector3 meshLo, meshHi;
-    mesh.getAabb(meshObject->getWorldTransform(), meshLo, meshHi);
+    MeshBounds(*meshObject, meshLo, meshHi);
+    const auto& parts = PartBounds(body, *bodyObject, compound);
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 hi = -lo;
     bool anyPart = false;
@@ -49,17 +106,14 @@ bool NothingToTest(const btBroadphasePair& pair) {
         sub->getAllContactManifolds(manifolds);
         for (int m = 0; m < manifolds.size(); ++m)
             if (manifolds[m]->getNumContacts() > 0) return false;
-        btVector3 partLo, partHi;
-        part->getAabb(bodyObject->getWorldTransform() * compound.getChildTransform(i), partLo, partHi);
+        const auto& [partLo, partHi] = parts[static_cast<std::size_t>(i)];
         // A part that has left the mesh's bounds would have its sub-test dropped.
         if (!TestAabbAgainstAabb2(partLo, partHi, meshLo, meshHi)) return false;
         lo.setMin(partLo);
         hi.setMax(partHi);
         anyPart = true;
     }
-    if (!anyPart) return true;
-    const ObjectInfo* info = InfoOf(bodyObject);
-    return info != nullptr && info->owner != nullptr && info->owner->clearance.Clear(*meshObject, lo, hi);
+    return !anyPart || body.clearance.Clear(*meshObject, lo, hi);
 }
 
 }  // namespace
