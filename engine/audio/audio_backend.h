@@ -60,6 +60,10 @@ public:
     virtual void Seek(VoiceId voice, float seconds) = 0;
     // Once per frame per voice, after the frame's game code, and before every Play.
     virtual void Update(VoiceId voice, const VoiceParams& params) = 0;
+    // Whether Update reads VoiceParams::position. A back end that plays nothing need not
+    // be told where its voices are (working a moved source's world position out each
+    // frame is most of what a silent frame costs).
+    virtual bool placesVoices() const { return true; }
     virtual VoiceStatus Status(VoiceId voice) const = 0;
     virtual void SetListener(const ListenerParams& listener) = 0;
 };

@@ -45,7 +45,7 @@ bool AudioSource::EnsureVoice() {
 
 VoiceParams AudioSource::Params(float volumeScale) const {
     VoiceParams params;
-    params.position = transform().position();
+    if (Audio::Backend().placesVoices()) params.position = transform().position();
     params.volume = mute ? 0.0f : std::clamp(volume * volumeScale, 0.0f, 1.0f);
     params.pitch = std::max(pitch, kMinimumPitch);
     params.spatialBlend = std::clamp(spatialBlend, 0.0f, 1.0f);

@@ -20,6 +20,7 @@ public:
     void SetPaused(VoiceId voice, bool paused) override;
     void Seek(VoiceId voice, float seconds) override;
     void Update(VoiceId voice, const VoiceParams& params) override;
+    bool placesVoices() const override { return false; }
     VoiceStatus Status(VoiceId voice) const override;
     void SetListener(const ListenerParams& listener) override;
 
