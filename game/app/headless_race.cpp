@@ -140,6 +140,11 @@ private:
 
     // Racers that finish in the same frame keep the ranking's order among themselves.
     void NoteFinishes(const RaceManager& race) {
+        // Most frames nobody has just finished, and the order is not needed.
+        const bool any = std::any_of(racers_.begin(), racers_.end(), [&](const TrackedRacer& r) {
+            return r.finishOrder < 0 && r.stats && Finished(race, *r.stats);
+        });
+        if (!any) return;
         for (std::size_t k : InRankingOrder()) {
             TrackedRacer& r = racers_[k];
             if (r.finishOrder < 0 && Finished(race, *r.stats)) r.finishOrder = finishes_++;
