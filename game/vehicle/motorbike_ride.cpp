@@ -8,6 +8,7 @@
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/wheel_hit.h"
+#include "engine/render/renderer.h"
 #include "game/replay/ghost_vehicle.h"
 #include "game/replay/replay_manager.h"
 #include "game/vehicle/drive_effects.h"
@@ -105,8 +106,11 @@ void Motorbike_Controller::LeanChassis() {
     lean = engine::Mathf::Lerp(lean, target, engine::Time::deltaTime() * leanDamping);
     lean = engine::Mathf::Clamp(lean, -maxLeanAngle, maxLeanAngle);
 
-    engine::Transform& drawn = leaned->transform();
-    drawn.SetLocalRotation(engine::Euler(0, drawn.localEulerAngles().y, lean));
+    // The chassis is the drawn body: posing it is for the eye only.
+    if (!engine::Renderer::neverDraws()) {
+        engine::Transform& drawn = leaned->transform();
+        drawn.SetLocalRotation(engine::Euler(0, drawn.localEulerAngles().y, lean));
+    }
 
     // The physical body never rolls. The roll axis is frozen already, so this only
     // catches what the solver lets through; a body that is level is left untouched (a
