@@ -1,6 +1,8 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -47,7 +49,17 @@ void Transform::UpdateWorld() const {
     dirty_ = false;
 }
 
-Vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+Vec3 Transform::EulerOf(Quat q) const {
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    if (eulerKnown_ && same(q.w, eulerOf_.w) && same(q.x, eulerOf_.x) && same(q.y, eulerOf_.y) && same(q.z, eulerOf_.z))
+        return euler_;
+    eulerKnown_ = true;
+    eulerOf_ = q;
+    euler_ = ToEuler(q);
+    return euler_;
+}
+
+Vec3 Transform::localEulerAngles() const { return EulerOf(localRotation_); }
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
     MarkDirty();
@@ -70,7 +82,7 @@ Quat Transform::rotation() const {
     UpdateWorld();
     return worldRotation_;
 }
-Vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+Vec3 Transform::eulerAngles() const { return EulerOf(rotation()); }
 Vec3 Transform::lossyScale() const {
     UpdateWorld();
     return worldScale_;

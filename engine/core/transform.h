@@ -81,6 +81,9 @@ private:
     void MarkDirty();
     void UpdateWorld() const;
     void DetachFromParent();
+    // Euler angles of q, remembered for the last quaternion asked about (bit for bit): a
+    // racer's heading and roll are read several times between two physics steps.
+    Vec3 EulerOf(Quat q) const;
 
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
@@ -93,6 +96,9 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
     mutable uint64_t version_ = 0;
+    mutable bool eulerKnown_ = false;
+    mutable Quat eulerOf_{1, 0, 0, 0};
+    mutable Vec3 euler_{0, 0, 0};  // degrees
 };
 
 }  // namespace engine

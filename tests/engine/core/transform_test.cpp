@@ -84,6 +84,31 @@ TEST_F(TransformFixture, EulerAnglesReadBackInZeroTo360) {
     EXPECT_NEAR(e.y, 0, 1e-2);
 }
 
+// Angles read once must follow every later change: of the object itself, of its parent
+// (world angles only), and between local and world reads of the same object.
+TEST_F(TransformFixture, EulerAnglesFollowEveryChangeAfterARead) {
+    child->SetLocalRotation(Euler(0, 30, 0));
+    EXPECT_NEAR(child->localEulerAngles().y, 30, 1e-3);
+    EXPECT_NEAR(child->eulerAngles().y, 120, 1e-3);
+
+    parent->SetRotation(Euler(0, 10, 0));
+    EXPECT_NEAR(child->eulerAngles().y, 40, 1e-3);
+    EXPECT_NEAR(child->localEulerAngles().y, 30, 1e-3);
+
+    child->SetLocalRotation(Euler(0, 0, 20));
+    EXPECT_NEAR(child->localEulerAngles().z, 20, 1e-3);
+    EXPECT_NEAR(child->eulerAngles().y, 10, 1e-3);
+    EXPECT_NEAR(child->eulerAngles().z, 20, 1e-3);
+
+    child->SetParent(nullptr);
+    EXPECT_NEAR(child->localEulerAngles().y, 10, 1e-3);
+    // A repeated read gives exactly what the first did.
+    const Vec3 once = child->eulerAngles();
+    const Vec3 again = child->eulerAngles();
+    EXPECT_EQ(once, again);
+    EXPECT_EQ(once, ToEuler(child->rotation()));
+}
+
 TEST_F(TransformFixture, LookAtPointsForwardAtTheTarget) {
     child->LookAt({12, 0, 10});
     ExpectNear(child->forward(), {0, 0, 1});
