@@ -18,21 +18,18 @@ namespace {
 constexpr std::string_view kInstanceSuffix = " (Instance)";
 constexpr std::string_view kCloneSuffix = "(Clone)";
 
-// The material name with every " (Instance)" taken out, compared without building a
-// new string: the per-frame path stays free of allocation.
-bool SameMaterialName(std::string_view instanceName, std::string_view recordName) {
-    std::size_t r = 0;
+// The material name with every " (Instance)" taken out.
+std::string WithoutInstanceMarks(std::string_view instanceName) {
+    std::string plain;
     std::size_t i = 0;
     while (i < instanceName.size()) {
         if (instanceName.substr(i, kInstanceSuffix.size()) == kInstanceSuffix) {
             i += kInstanceSuffix.size();
             continue;
         }
-        if (r >= recordName.size() || recordName[r] != instanceName[i]) return false;
-        ++r;
-        ++i;
+        plain += instanceName[i++];
     }
-    return r == recordName.size();
+    return plain;
 }
 
 // A particle copy is named after its template followed by "(Clone)".
@@ -165,8 +162,13 @@ void Wheels::DetectPhysicMaterial() {
     const std::shared_ptr<engine::PhysicMaterial>& material = ground->material();
     if (!material) return;
     if (currentPhysicMaterial.asset != material) currentPhysicMaterial.asset = material;
+    PlainName& name = *groundName_;
+    if (name.seen != material->name) {
+        name.seen = material->name;
+        name.plain = WithoutInstanceMarks(material->name);
+    }
     for (const PhysicMaterialSurface& surface : surfaceManager->physicMaterialSurface)
-        if (surface.physicMaterial && SameMaterialName(material->name, surface.physicMaterial->name)) Apply(surface);
+        if (surface.physicMaterial && name.plain == surface.physicMaterial->name) Apply(surface);
 }
 
 void Wheels::DetectTerrain() {

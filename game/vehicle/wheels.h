@@ -85,6 +85,14 @@ private:
     // The body the wheel moves with, found at start (a wheel collider reports no
     // attached body of its own).
     engine::RuntimeOnly<engine::Handle<engine::Rigidbody>> body_;
+    // The ground material's name as last seen, and the same with every " (Instance)"
+    // taken out: the surfaces are matched against the latter, made anew only when the
+    // name changes.
+    struct PlainName {
+        std::string seen;
+        std::string plain;
+    };
+    engine::RuntimeOnly<PlainName> groundName_;
 };
 
 }  // namespace Velrun

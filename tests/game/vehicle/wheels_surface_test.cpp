@@ -113,6 +113,20 @@ TEST(WheelsSurface, MaterialInstanceMatchesTheRecordOfTheSharedMaterialsName) {
     EXPECT_TRUE(scene.t.car->onPenaltySurface);
 }
 
+TEST(WheelsSurface, RenamedGroundMaterialIsMatchedByItsNewName) {
+    SurfaceScene scene;
+    scene.AddMaterialSurface("Gravel", SurfaceType::OnRoad).isPenaltySurface = true;
+    scene.AddMaterialSurface("Asphalt", SurfaceType::OnRoad);
+    engine::GameObject& ground = GroundWith(scene.world.activeScene(), Material("Gravel"));
+    scene.PlaceCar();
+    scene.Roll(0, 0.5f);
+    ASSERT_TRUE(scene.RearRight().wheelOnPenaltySurface);
+
+    ground.GetComponent<engine::MeshCollider>()->material()->name = "Asphalt (Instance)";
+    scene.Roll(0, 0.1f);
+    EXPECT_FALSE(scene.RearRight().wheelOnPenaltySurface);
+}
+
 TEST(WheelsSurface, EveryMatchingRecordAppliesInOrderSoTheLastWins) {
     SurfaceScene scene;
     scene.AddMaterialSurface("Asphalt", SurfaceType::OnRoad).isPenaltySurface = true;
