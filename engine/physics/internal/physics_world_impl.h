@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     }
     // A registered component changed something that needs Sync (centre of mass).
     void MarkDirty() { dirty_ = true; }
+
+    // See PhysicsWorld::AnyColliderNear. Bodies and what moves with them are bounded at
+    // their current poses, the static rest through the broadphase.
+    bool AnyColliderNear(const btVector3& lo, const btVector3& hi, const std::function<bool(const Collider&)>& near);
 
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     const ProjectSettings& settings() const;
