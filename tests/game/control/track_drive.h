@@ -100,9 +100,9 @@ public:
             if (!engine::SceneManager::LoadSceneNow(scene)) return false;
             world.Tick(kStep);
         }
-        // The race spawns the scene's own field at its first frame (with the preferences'
-        // defaults); they would stand on the grid slots the spawned racers are put on.
-        for (Statistics* own : engine::FindObjectsOfType<Statistics>()) engine::Destroy(own->transform().root().gameObject());
+        // The race has spawned a field of its own on the grid from default preferences:
+        // left there, it stands parked in the way of the racers Spawn() puts on the same slots.
+        for (Statistics* parked : engine::FindObjectsOfType<Statistics>()) engine::Destroy(parked->gameObject());
         world.Tick(kStep);
         race = RaceManager::instance.Get();
         ignoreLayer_ = world.settings.NameToLayer("IgnoreCollision");
