@@ -23,9 +23,10 @@ constexpr float kLapsLimit = 1200;   // s of race time: three laps of the longes
 // come from the same builder and the same code paths.
 constexpr float kShortDrive = 20;    // s of race time
 constexpr float kShortDistance = 50;  // m of route: under way, even with a hairpin off the grid
-// Running wide over the verge in a bend and back is racing (2-5 s at most, measured);
-// driving on through the grass is leaving the road (tens of seconds when it happens).
-constexpr float kLongestOffRoad = 8;  // s off the road in one stretch
+// Running wide over the verge in a bend and back is racing (up to 3.4 s, measured on
+// every track and template over three seeds and two grid slots); driving on through
+// the grass is leaving the road (tens of seconds when it happens).
+constexpr float kLongestOffRoad = 5;  // s off the road in one stretch
 
 struct Pairing {
     const char* name;   // of the test case
