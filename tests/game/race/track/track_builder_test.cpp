@@ -116,6 +116,14 @@ TEST(TrackBuilder, PlacesABrakeZoneBeforeEveryCornerTooFastToTakeFlatOut) {
                     extended = true;
                 }
             }
+            // ...and they begin where a racer near top speed must start braking (a zone
+            // that stopped at a dip in the grip speed inside the bend was 20 m long).
+            float span = apex - reach;
+            if (span < 0) span += lap;
+            const float vApex = grip / kMetresPerSecondToKmh;
+            const float fast = 0.95f * kTopSpeed;
+            const float needed = std::min(300.0f, (fast * fast - vApex * vApex) / (2 * kDeceleration));
+            EXPECT_GE(span, needed) << c.radius << ": apex " << apex;
         }
         EXPECT_GE(apexes, c.corners) << c.radius;
     }
