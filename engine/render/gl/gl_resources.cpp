@@ -136,7 +136,8 @@ GlMesh* GlResources::Upload(Mesh& mesh) {
     }
     if (m.rejectedVersion == mesh.version()) return nullptr;
     if (mesh.released()) {
-        Log::Error("mesh '" + mesh.name + "' gave up its vertices once an earlier renderer had them (it is marked no longer readable), so this renderer cannot draw it; build it again");
+        Log::Error("mesh '" + mesh.name + "' has no vertices left to send: marked no longer readable, it gave them up to the GPU, " +
+                   "so neither a copy made since nor a renderer started since can draw it; build it again");
         m.rejectedVersion = mesh.version();
         m.drawable = false;
         return nullptr;

@@ -115,8 +115,8 @@ TEST_F(GlMeshUpload, ARendererStartedAfterAMeshWasReleasedReportsItOnceAndDrawsT
     LogCapture log;
     EXPECT_TRUE(Near(Frame().Pixel(kWidth / 2, kHeight / 2), kBackground));
     Frame();
-    EXPECT_EQ(log.Count("mesh 'Old Ground' gave up its vertices once an earlier renderer had them (it is marked no longer readable), "
-                        "so this renderer cannot draw it; build it again"),
+    EXPECT_EQ(log.Count("mesh 'Old Ground' has no vertices left to send: marked no longer readable, it gave them up to the GPU, so "
+                        "neither a copy made since nor a renderer started since can draw it; build it again"),
               1);
 }
 
