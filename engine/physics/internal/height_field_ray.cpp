@@ -1,0 +1,131 @@
+#include "engine/physics/internal/height_field_ray.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/internal/records.h"
+
+namespace engine::physics_internal {
+namespace {
+
+// m: a cell's height range is widened by this much before it is compared with the ray,
+// so that rounding never drops a cell the ray touches; the same pad keeps the march going
+// a little past the nearest hit.
+constexpr float kPad = 0.01f;
+
+// Reads the settings the back end's own walk goes by; they have no public getters.
+struct ShapeInternals : btHeightfieldTerrainShape {
+    static int Columns(const btHeightfieldTerrainShape& s) { return s.*(&ShapeInternals::m_heightStickWidth); }
+    static int Rows(const btHeightfieldTerrainShape& s) { return s.*(&ShapeInternals::m_heightStickLength); }
+    static int UpAxis(const btHeightfieldTerrainShape& s) { return s.*(&ShapeInternals::m_upAxis); }
+    static PHY_ScalarType DataType(const btHeightfieldTerrainShape& s) { return s.*(&ShapeInternals::m_heightDataType); }
+    static bool Flipped(const btHeightfieldTerrainShape& s) { return s.*(&ShapeInternals::m_flipQuadEdges); }
+    static bool Diamond(const btHeightfieldTerrainShape& s) { return s.*(&ShapeInternals::m_useDiamondSubdivision); }
+    static float OriginY(const btHeightfieldTerrainShape& s) { return (s.*(&ShapeInternals::m_localOrigin)).y(); }
+};
+
+// Hands hits on to the result as the back end's own ray test of a concave shape does.
+class TerrainHits final : public btTriangleRaycastCallback {
+public:
+    TerrainHits(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, const btCollisionObject& object,
+                const btTransform& pose)
+        : btTriangleRaycastCallback(from, to, result.m_flags), result_(result), object_(object), pose_(pose) {
+        m_hitFraction = result.m_closestHitFraction;
+    }
+
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int partId, int triangleIndex) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = partId;
+        info.m_triangleIndex = triangleIndex;
+        const btVector3 worldNormal = pose_.getBasis() * normal;
+        btCollisionWorld::LocalRayResult hit(&object_, &info, worldNormal, fraction);
+        return result_.addSingleResult(hit, true);
+    }
+
+    // The quad's two triangles, split and ordered as the back end's walk does.
+    void Quad(const btHeightfieldTerrainShape& shape, int x, int z, bool flipped) {
+        btVector3 v00, v10, v01, v11;
+        shape.getVertex(x, z, v00);
+        shape.getVertex(x + 1, z, v10);
+        shape.getVertex(x, z + 1, v01);
+        shape.getVertex(x + 1, z + 1, v11);
+        if (flipped) {
+            btVector3 first[3] = {v00, v10, v11};
+            processTriangle(first, x, z);
+            btVector3 second[3] = {v00, v11, v01};
+            processTriangle(second, x, z);
+        } else {
+            btVector3 first[3] = {v00, v01, v10};
+            processTriangle(first, x, z);
+            btVector3 second[3] = {v10, v01, v11};
+            processTriangle(second, x, z);
+        }
+    }
+
+private:
+    btCollisionWorld::RayResultCallback& result_;
+    const btCollisionObject& object_;
+    const btTransform& pose_;
+};
+
+}  // namespace
+
+std::optional<HeightFieldRay> HeightFieldRay::For(const btCollisionObject& object) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape == nullptr || shape->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return std::nullopt;
+    const auto& field = *static_cast<const btHeightfieldTerrainShape*>(shape);
+    const ColliderRecord* rec = RecordOf(shape);
+    const int columns = ShapeInternals::Columns(field);
+    const int rows = ShapeInternals::Rows(field);
+    if (rec == nullptr || ShapeInternals::UpAxis(field) != 1 || ShapeInternals::DataType(field) != PHY_FLOAT || columns < 2 || rows < 2 ||
+        rec->built.heights.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) ||
+        field.getLocalScaling().y() != 1)
+        return std::nullopt;
+
+    HeightFieldRay march;
+    march.object_ = &object;
+    march.shape_ = &field;
+    march.heights_ = rec->built.heights.data();
+    march.samplesPerRow_ = columns;
+    march.flipped_ = ShapeInternals::Flipped(field);
+    march.diamond_ = ShapeInternals::Diamond(field);
+    march.originY_ = ShapeInternals::OriginY(field);
+    btVector3 corner;
+    field.getVertex(0, 0, corner);
+    march.cells_.originX = corner.x();
+    march.cells_.originZ = corner.z();
+    march.cells_.cellX = field.getLocalScaling().x();
+    march.cells_.cellZ = field.getLocalScaling().z();
+    march.cells_.columns = columns - 1;
+    march.cells_.rows = rows - 1;
+    return march;
+}
+
+void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
+    // The ray in the shape's frame, worked out as the back end's ray test does.
+    const btTransform& pose = object_->getWorldTransform();
+    const btTransform toShape = pose.inverse();
+    const btVector3 localFrom = toShape * from;
+    const btVector3 localTo = toShape * to;
+    TerrainHits ray(localFrom, localTo, result, *object_, pose);
+
+    const btVector3 along = localTo - localFrom;
+    const float acrossGround = std::sqrt(along.x() * along.x() + along.z() * along.z());
+    const float stopMargin = acrossGround > 0 ? 2 * kPad / acrossGround : HUGE_VALF;
+    cells_.Walk(localFrom, localTo, [&](int column, int row, float enter, float exit) {
+        if (enter > ray.m_hitFraction + stopMargin) return false;
+        const float* h = heights_ + static_cast<std::ptrdiff_t>(row) * samplesPerRow_ + column;
+        const float low = std::min({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]}) - originY_ - kPad;
+        const float high = std::max({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]}) - originY_ + kPad;
+        const float a = localFrom.y() + along.y() * enter;
+        const float b = localFrom.y() + along.y() * exit;
+        if (std::min(a, b) > high || std::max(a, b) < low) return true;
+        ray.Quad(*shape_, column, row, flipped_ || (diamond_ && ((column + row) & 1) != 0));
+        return true;
+    });
+}
+
+}  // namespace engine::physics_internal
