@@ -258,9 +258,14 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
         world.getBroadphase()->rayTest(from, to, ray);
         return;
     }
+    // The segment's own box rules out most objects (those away from the ray) with a few
+    // comparisons, before the exact test of the ray against their bounds.
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
     for (const RayCandidates::Entry& entry : entries) {
         const btBroadphaseProxy* proxy = entry.object->getBroadphaseHandle();
-        if (proxy == nullptr) continue;
+        if (proxy == nullptr || !TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
         const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
         btScalar enter = 0;
         if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
