@@ -15,6 +15,9 @@ namespace {
 // so that rounding never drops a cell the ray touches; the same pad keeps the march going
 // a little past the nearest hit.
 constexpr float kPad = 0.01f;
+// Cells per side of a block: a sensor ray crosses two or three of them, and a ray that
+// passes well above the ground looks at no cell at all.
+constexpr int kBlockCells = 4;
 
 // Reads the settings the back end's own walk goes by; they have no public getters.
 struct ShapeInternals : btHeightfieldTerrainShape {
@@ -101,6 +104,26 @@ std::optional<HeightFieldRay> HeightFieldRay::For(const btCollisionObject& objec
     march.cells_.cellZ = field.getLocalScaling().z();
     march.cells_.columns = columns - 1;
     march.cells_.rows = rows - 1;
+
+    march.blocks_ = march.cells_;
+    march.blocks_.cellX *= kBlockCells;
+    march.blocks_.cellZ *= kBlockCells;
+    march.blocks_.columns = (columns - 1 + kBlockCells - 1) / kBlockCells;
+    march.blocks_.rows = (rows - 1 + kBlockCells - 1) / kBlockCells;
+    const std::size_t blocks = static_cast<std::size_t>(march.blocks_.columns) * static_cast<std::size_t>(march.blocks_.rows);
+    march.blockLows_.assign(blocks, HUGE_VALF);
+    march.blockHighs_.assign(blocks, -HUGE_VALF);
+    // A block's samples run one past its last cell: the far corners of those cells.
+    for (int z = 0; z < rows; ++z)
+        for (int x = 0; x < columns; ++x) {
+            const float h = march.heights_[static_cast<std::size_t>(z) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)];
+            for (int bz = std::max(0, (z - 1) / kBlockCells); bz <= std::min(z / kBlockCells, march.blocks_.rows - 1); ++bz)
+                for (int bx = std::max(0, (x - 1) / kBlockCells); bx <= std::min(x / kBlockCells, march.blocks_.columns - 1); ++bx) {
+                    const std::size_t b = static_cast<std::size_t>(bz) * static_cast<std::size_t>(march.blocks_.columns) + static_cast<std::size_t>(bx);
+                    march.blockLows_[b] = std::min(march.blockLows_[b], h);
+                    march.blockHighs_[b] = std::max(march.blockHighs_[b], h);
+                }
+        }
     return march;
 }
 
@@ -115,16 +138,33 @@ void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisio
     const btVector3 along = localTo - localFrom;
     const float acrossGround = std::sqrt(along.x() * along.x() + along.z() * along.z());
     const float stopMargin = acrossGround > 0 ? 2 * kPad / acrossGround : HUGE_VALF;
-    cells_.Walk(localFrom, localTo, [&](int column, int row, float enter, float exit) {
-        if (enter > ray.m_hitFraction + stopMargin) return false;
-        const float* h = heights_ + static_cast<std::ptrdiff_t>(row) * samplesPerRow_ + column;
-        const float low = std::min({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]}) - originY_ - kPad;
-        const float high = std::max({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]}) - originY_ + kPad;
+    // Whether the ray's stretch from enter to exit passes clear of heights low to high.
+    const auto clear = [&](float enter, float exit, float low, float high) {
         const float a = localFrom.y() + along.y() * enter;
         const float b = localFrom.y() + along.y() * exit;
-        if (std::min(a, b) > high || std::max(a, b) < low) return true;
-        ray.Quad(*shape_, column, row, flipped_ || (diamond_ && ((column + row) & 1) != 0));
-        return true;
+        return std::min(a, b) > high - originY_ + kPad || std::max(a, b) < low - originY_ - kPad;
+    };
+    bool stopped = false;
+    blocks_.Walk(localFrom, localTo, [&](int blockColumn, int blockRow, float blockEnter, float blockExit) {
+        if (blockEnter > ray.m_hitFraction + stopMargin) return false;
+        const std::size_t block = static_cast<std::size_t>(blockRow) * static_cast<std::size_t>(blocks_.columns) + static_cast<std::size_t>(blockColumn);
+        if (clear(blockEnter, blockExit, blockLows_[block], blockHighs_[block])) return true;
+        // The cells under the block's stretch; fractions of that stretch, turned back into
+        // the ray's. At its ends the walk may step onto a neighbour's cell: no harm done.
+        const float span = blockExit - blockEnter;
+        cells_.Walk(localFrom + along * blockEnter, localFrom + along * blockExit, [&](int column, int row, float e, float x) {
+            const float enter = blockEnter + span * e;
+            if (enter > ray.m_hitFraction + stopMargin) {
+                stopped = true;
+                return false;
+            }
+            const float* h = heights_ + static_cast<std::ptrdiff_t>(row) * samplesPerRow_ + column;
+            const float low = std::min({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]});
+            const float high = std::max({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]});
+            if (!clear(enter, blockEnter + span * x, low, high)) ray.Quad(*shape_, column, row, flipped_ || (diamond_ && ((column + row) & 1) != 0));
+            return true;
+        });
+        return !stopped;
     });
 }
 

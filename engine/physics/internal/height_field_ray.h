@@ -3,13 +3,14 @@
 // own ray test of the shape. It hands the same triangles, in the same order and with the
 // same corners, to the back end's own ray-triangle test, in the shape's frame as the back
 // end does, so it reports the hits the back end's walk reports; but it passes over each
-// cell whose corners all lie above or below the ray's stretch over it, and stops at the
-// first cell that starts beyond the nearest hit so far (the back end goes on to the end
-// of the ray, whatever it has found).
+// block of cells, and each cell, whose heights all lie above or below the ray's stretch
+// over it, and stops at the first cell that starts beyond the nearest hit so far (the
+// back end goes on to the end of the ray, whatever it has found).
 
 #include <btBulletDynamicsCommon.h>
 
 #include <optional>
+#include <vector>
 
 #include "engine/physics/internal/xz_grid.h"
 
@@ -41,6 +42,9 @@ private:
     bool diamond_ = false;
     float originY_ = 0;  // the shape's centre height: a sample's height in its frame is h − originY_
     XzGrid cells_;       // in the shape's frame
+    XzGrid blocks_;      // square blocks of cells, same frame
+    std::vector<float> blockLows_;   // per block: the lowest and highest sample in or around it
+    std::vector<float> blockHighs_;
 };
 
 }  // namespace engine::physics_internal
