@@ -100,6 +100,10 @@ public:
             if (!engine::SceneManager::LoadSceneNow(scene)) return false;
             world.Tick(kStep);
         }
+        // The race has spawned a field of its own on the grid from default preferences:
+        // left there, it stands parked in the way of the racers Spawn() puts on the same slots.
+        for (Statistics* parked : engine::FindObjectsOfType<Statistics>()) engine::Destroy(parked->gameObject());
+        world.Tick(kStep);
         race = RaceManager::instance.Get();
         ignoreLayer_ = world.settings.NameToLayer("IgnoreCollision");
         return race != nullptr && race->spawnpointContainer.Get() != nullptr;
