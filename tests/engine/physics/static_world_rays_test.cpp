@@ -111,6 +111,15 @@ struct Ray {
     float length;
 };
 
+// Rays from all round a point towards a box about it (3 × 1.2 × 4 m).
+void AimedRays(Random& random, Vec3 centre, int count, std::vector<Ray>& rays) {
+    for (int k = 0; k < count; ++k) {
+        const Vec3 from = centre + Vec3{random.Range(-10.0f, 10.0f), random.Range(-0.6f, 2.0f), random.Range(-6.0f, 6.0f)};
+        const Vec3 aim = centre + Vec3{random.Range(-1.5f, 1.5f), random.Range(-0.6f, 0.6f), random.Range(-2.0f, 2.0f)};
+        if (Distance(from, aim) > 0.1f) rays.push_back({from, Normalized(aim - from), 25});
+    }
+}
+
 // Wheel-like rays down onto road and ground, sensor-like rays across the road towards the
 // wall and the crate, rays from under the ground and the road (their back faces), and a
 // seeded spray in every direction, some far outside the scene.
@@ -128,11 +137,7 @@ std::vector<Ray> Rays() {
     }
     for (int k = 0; k < 100; ++k)
         rays.push_back({{random.Range(-60.0f, 60.0f), -3, random.Range(-60.0f, 60.0f)}, Normalized(Vec3{random.Range(-0.3f, 0.3f), 1, random.Range(-0.3f, 0.3f)}), 10});
-    for (int k = 0; k < 60; ++k) {
-        const Vec3 from{random.Range(0.0f, 20.0f), random.Range(1.2f, 4.0f), random.Range(-6.0f, 4.0f)};
-        const Vec3 aim{random.Range(9.0f, 11.0f), random.Range(1.2f, 2.5f), random.Range(-3.0f, -1.0f)};
-        if (Distance(from, aim) > 0.1f) rays.push_back({from, Normalized(aim - from), 25});
-    }
+    AimedRays(random, {10, 1.8f, -2}, 60, rays);  // at the crate
     for (int k = 0; k < 400; ++k) {
         const Vec3 dir = Normalized(Vec3{random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)});
         rays.push_back({{random.Range(-90.0f, 90.0f), random.Range(-4.0f, 10.0f), random.Range(-90.0f, 90.0f)}, dir, random.Range(0.5f, 150.0f)});
@@ -169,7 +174,8 @@ std::optional<Seen> Expected(PhysicsWorld& physics, const Ray& r) {
     physics.impl().dynamics().rayTest(from, to, ref);
     if (!ref.hasHit()) return std::nullopt;
     const physics_internal::ObjectInfo* info = InfoOf(ref.m_collisionObject);
-    const bool box = ref.m_collisionObject->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const btCollisionShape* shape = ref.m_collisionObject->getCollisionShape();
+    const bool box = shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
     return Seen{info->collider->collider, ref.m_closestHitFraction * r.length, physics_internal::ToVec(ref.normal.normalized()),
                 box ? -1 : ref.triangle};
 }
@@ -256,6 +262,51 @@ TEST(StaticWorldRays, FollowTheStaticWorldWhenItMovesGrowsAndShrinks) {
     const std::optional<Seen> under = Actual(physics, down);
     ASSERT_TRUE(under);
     EXPECT_EQ(under->collider->gameObject().name, "Terrain");
+}
+
+// A body's parts are tested one by one, those away from the ray passed over at a glance;
+// each must be seen exactly where the same shape standing alone is seen.
+TEST(StaticWorldRays, SeeABodysPartsWhereTheSamePartsStandingAloneAre) {
+    World bodyWorld;
+    Scene& s = bodyWorld.activeScene();
+    GameObject& cart = s.CreateGameObject("Cart");
+    cart.transform().SetPositionAndRotation({-12, 2.2f, 1}, Euler(0, 35, 0));
+    cart.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& body = s.CreateGameObject("Body", &cart.transform());
+    body.AddComponent<BoxCollider>().size = {1.8f, 0.8f, 4};
+    GameObject& roof = s.CreateGameObject("Roof", &cart.transform());
+    roof.transform().SetLocalPosition({0, 0.8f, -0.5f});
+    roof.transform().SetLocalRotation(Euler(10, 0, 25));
+    roof.AddComponent<BoxCollider>().size = {1.2f, 0.5f, 2};
+    GameObject& ball = s.CreateGameObject("Ball", &cart.transform());
+    ball.transform().SetLocalPosition({0, 0.2f, 2.6f});
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    bodyWorld.Tick(kStep);
+
+    World aloneWorld;
+    for (const GameObject* part : {&body, &roof, &ball}) {
+        GameObject& copy = aloneWorld.activeScene().CreateGameObject(part->name);
+        copy.transform().SetPositionAndRotation(part->transform().position(), part->transform().rotation());
+        if (const auto* box = part->GetComponent<BoxCollider>()) copy.AddComponent<BoxCollider>().size = box->size;
+        else copy.AddComponent<SphereCollider>().radius = part->GetComponent<SphereCollider>()->radius;
+    }
+    aloneWorld.Tick(kStep);
+
+    Random random(9);
+    std::vector<Ray> rays;
+    AimedRays(random, {-12, 2.6f, 1}, 400, rays);
+    std::map<std::string, int> hits;
+    for (std::size_t k = 0; k < rays.size(); ++k) {
+        const std::optional<Seen> alone = Actual(PhysicsWorld::Of(aloneWorld.activeScene()), rays[k]);
+        const std::optional<Seen> onBody = Actual(PhysicsWorld::Of(s), rays[k]);
+        ASSERT_EQ(onBody.has_value(), alone.has_value()) << "ray " << k;
+        if (!alone) continue;
+        ++hits[alone->collider->gameObject().name];
+        EXPECT_EQ(onBody->collider->gameObject().name, alone->collider->gameObject().name) << "ray " << k;
+        EXPECT_NEAR(onBody->distance, alone->distance, 1e-3f) << "ray " << k;
+        EXPECT_NEAR(Distance(onBody->normal, alone->normal), 0, 1e-3f) << "ray " << k;
+    }
+    for (const char* name : {"Body", "Roof", "Ball"}) EXPECT_GE(hits[name], 10) << name;
 }
 
 }  // namespace
