@@ -107,10 +107,6 @@ class WorldRay final : public btBroadphaseRayCallback {
 public:
     WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, const RayCandidates& candidates)
         : from_(from), to_(to), result_(result), candidates_(candidates) {
-        fromTrans_.setIdentity();
-        fromTrans_.setOrigin(from);
-        toTrans_.setIdentity();
-        toTrans_.setOrigin(to);
         btVector3 dir = to - from;
         dir.normalize();
         for (int k = 0; k < 3; ++k) {
@@ -137,7 +133,8 @@ public:
         else if (AllSimple(shape))
             TestSimple(object, shape, pose, -1);
         else
-            btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, pose, result_);
+            btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from_), btTransform(btMatrix3x3::getIdentity(), to_), object,
+                                            shape, pose, result_);
         return true;
     }
 
@@ -230,8 +227,6 @@ private:
 
     btVector3 from_;
     btVector3 to_;
-    btTransform fromTrans_;
-    btTransform toTrans_;
     btCollisionWorld::RayResultCallback& result_;
     const RayCandidates& candidates_;
 };

@@ -117,12 +117,19 @@ void TriangleGrid::Raycast(Ray& ray) const {
         const uint32_t begin = firsts_[cell];
         const uint32_t end = firsts_[cell + 1];
         if (begin == end) return true;
-        // The box of the stretch of the ray above this cell.
-        const btVector3 a = from + along * enter;
-        const btVector3 b = from + along * exit;
-        const float lo[3] = {std::min(a.x(), b.x()) - kPad, std::min(a.y(), b.y()) - kPad, std::min(a.z(), b.z()) - kPad};
-        const float hi[3] = {std::max(a.x(), b.x()) + kPad, std::max(a.y(), b.y()) + kPad, std::max(a.z(), b.z()) + kPad};
-        if (hi[1] < cellBottoms_[cell] || lo[1] > cellTops_[cell]) return true;
+        // The box of the stretch of the ray above this cell, its height first: a sensor's
+        // ray passes above most cells it crosses.
+        const float ya = from.y() + along.y() * enter;
+        const float yb = from.y() + along.y() * exit;
+        const float lowY = std::min(ya, yb) - kPad;
+        const float highY = std::max(ya, yb) + kPad;
+        if (highY < cellBottoms_[cell] || lowY > cellTops_[cell]) return true;
+        const float xa = from.x() + along.x() * enter;
+        const float xb = from.x() + along.x() * exit;
+        const float za = from.z() + along.z() * enter;
+        const float zb = from.z() + along.z() * exit;
+        const float lo[3] = {std::min(xa, xb) - kPad, lowY, std::min(za, zb) - kPad};
+        const float hi[3] = {std::max(xa, xb) + kPad, highY, std::max(za, zb) + kPad};
         for (uint32_t k = begin; k < end; ++k) {
             const uint32_t t = refs_[k];
             const Box& box = boxes_[t];

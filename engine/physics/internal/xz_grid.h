@@ -55,7 +55,7 @@ struct XzGrid {
         float enter = first;
         // Every step moves one column or row on, so this many steps cross the whole grid.
         for (int steps = columns + rows + 1; steps > 0; --steps) {
-            const float exit = std::min({nextX, nextZ, last});
+            const float exit = std::min(std::min(nextX, nextZ), last);
             if (!visit(column, row, enter, std::max(enter, exit))) return;
             if (!(exit < last)) return;
             if (nextX < nextZ) {
