@@ -63,70 +63,72 @@ void StaticMeshIndex::Rebuild() {
     grid_.Clear();
     if (parts_.empty()) return;
 
-    // World-space copies of the meshes, one part per collider.
-    std::vector<std::vector<btVector3>> vertices(parts_.size());
-    std::vector<std::vector<int>> indices(parts_.size());
-    btTriangleIndexVertexArray array;
-    std::size_t triangles = 0;
-    for (std::size_t k = 0; k < parts_.size(); ++k) {
-        const ColliderRecord& rec = *parts_[k].record;
-        records_.push_back(parts_[k].record);
-        const unsigned char* vertexBase = nullptr;
-        const unsigned char* indexBase = nullptr;
-        int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
-        PHY_ScalarType vertexType{}, indexType{};
-        rec.built.mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride, &indexBase, indexStride,
-                                                         faceCount, indexType, 0);
-        const btVector3 scale = rec.built.shape->getLocalScaling();
-        const btTransform& pose = parts_[k].pose;
-        std::vector<btVector3>& verts = vertices[k];
-        verts.reserve(static_cast<std::size_t>(vertexCount));
-        for (int v = 0; v < vertexCount; ++v) {
-            const auto* p = reinterpret_cast<const float*>(vertexBase + static_cast<std::ptrdiff_t>(v) * vertexStride);
-            verts.push_back(pose * (btVector3(p[0], p[1], p[2]) * scale));
-        }
-        std::vector<int>& tris = indices[k];
-        tris.reserve(static_cast<std::size_t>(faceCount) * 3);
-        for (int f = 0; f < faceCount; ++f) {
-            const auto* i = reinterpret_cast<const unsigned int*>(indexBase + static_cast<std::ptrdiff_t>(f) * indexStride);
-            for (int c = 0; c < 3; ++c) tris.push_back(static_cast<int>(i[c]));
-        }
-        rec.built.mesh->unLockReadOnlyVertexBase(0);
-        triangles += static_cast<std::size_t>(faceCount);
-
-        btIndexedMesh part;
-        part.m_numTriangles = faceCount;
-        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(tris.data());
-        part.m_triangleIndexStride = 3 * static_cast<int>(sizeof(int));
-        part.m_numVertices = vertexCount;
-        part.m_vertexBase = reinterpret_cast<const unsigned char*>(verts.data());
-        part.m_vertexStride = static_cast<int>(sizeof(btVector3));
-        part.m_indexType = PHY_INTEGER;
-        part.m_vertexType = PHY_FLOAT;
-        array.addIndexedMesh(part, PHY_INTEGER);
-    }
-
-    // The back end's tree over them is built only for the order in which its ray walk
-    // meets the triangles: of two hits at exactly the same distance (a ray along a shared
-    // edge) the one it meets first is the one it keeps, and so must the grid.
-    btBvhTriangleMeshShape tree(&array, true, true);
-    std::vector<btVector3> corners;
+    std::vector<TriangleGrid::Corners> corners;
     std::vector<TriangleGrid::Id> ids;
-    corners.reserve(3 * triangles);
-    ids.reserve(triangles);
-    // The node array has spare entries past the tree's own, which also read as leaves.
-    const auto& nodes = tree.getOptimizedBvh()->getQuantizedNodeArray();
-    for (int n = 0; n < nodes.size() && ids.size() < triangles; ++n) {
-        if (!nodes[n].isLeafNode()) continue;
-        const int part = nodes[n].getPartId();
-        const int triangle = nodes[n].getTriangleIndex();
-        const std::size_t k = static_cast<std::size_t>(part);
-        for (int c = 0; c < 3; ++c) {
-            const btVector3& v = vertices[k][static_cast<std::size_t>(indices[k][static_cast<std::size_t>(3 * triangle + c)])];
-            // As the tree's walk hands them on: read back as three floats.
-            corners.emplace_back(v.x(), v.y(), v.z());
+    {  // the copies and the tree go before the grid is built, to keep the peak low
+        // World-space copies of the meshes, one part per collider.
+        std::vector<std::vector<btVector3>> vertices(parts_.size());
+        std::vector<std::vector<int>> indices(parts_.size());
+        btTriangleIndexVertexArray array;
+        std::size_t triangles = 0;
+        for (std::size_t k = 0; k < parts_.size(); ++k) {
+            const ColliderRecord& rec = *parts_[k].record;
+            records_.push_back(parts_[k].record);
+            const unsigned char* vertexBase = nullptr;
+            const unsigned char* indexBase = nullptr;
+            int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
+            PHY_ScalarType vertexType{}, indexType{};
+            rec.built.mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride, &indexBase, indexStride,
+                                                             faceCount, indexType, 0);
+            const btVector3 scale = rec.built.shape->getLocalScaling();
+            const btTransform& pose = parts_[k].pose;
+            std::vector<btVector3>& verts = vertices[k];
+            verts.reserve(static_cast<std::size_t>(vertexCount));
+            for (int v = 0; v < vertexCount; ++v) {
+                const auto* p = reinterpret_cast<const float*>(vertexBase + static_cast<std::ptrdiff_t>(v) * vertexStride);
+                verts.push_back(pose * (btVector3(p[0], p[1], p[2]) * scale));
+            }
+            std::vector<int>& tris = indices[k];
+            tris.reserve(static_cast<std::size_t>(faceCount) * 3);
+            for (int f = 0; f < faceCount; ++f) {
+                const auto* i = reinterpret_cast<const unsigned int*>(indexBase + static_cast<std::ptrdiff_t>(f) * indexStride);
+                for (int c = 0; c < 3; ++c) tris.push_back(static_cast<int>(i[c]));
+            }
+            rec.built.mesh->unLockReadOnlyVertexBase(0);
+            triangles += static_cast<std::size_t>(faceCount);
+
+            btIndexedMesh part;
+            part.m_numTriangles = faceCount;
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(tris.data());
+            part.m_triangleIndexStride = 3 * static_cast<int>(sizeof(int));
+            part.m_numVertices = vertexCount;
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(verts.data());
+            part.m_vertexStride = static_cast<int>(sizeof(btVector3));
+            part.m_indexType = PHY_INTEGER;
+            part.m_vertexType = PHY_FLOAT;
+            array.addIndexedMesh(part, PHY_INTEGER);
         }
-        ids.push_back({part, triangle});
+
+        // The back end's tree over them is built only for the order in which its ray walk
+        // meets the triangles: of two hits at exactly the same distance (a ray along a shared
+        // edge) the one it meets first is the one it keeps, and so must the grid.
+        btBvhTriangleMeshShape tree(&array, true, true);
+        corners.reserve(triangles);
+        ids.reserve(triangles);
+        // The node array has spare entries past the tree's own, which also read as leaves.
+        const auto& nodes = tree.getOptimizedBvh()->getQuantizedNodeArray();
+        for (int n = 0; n < nodes.size() && ids.size() < triangles; ++n) {
+            if (!nodes[n].isLeafNode()) continue;
+            const int part = nodes[n].getPartId();
+            const int triangle = nodes[n].getTriangleIndex();
+            const std::size_t k = static_cast<std::size_t>(part);
+            TriangleGrid::Corners& out = corners.emplace_back();
+            for (int c = 0; c < 3; ++c) {
+                const btVector3& v = vertices[k][static_cast<std::size_t>(indices[k][static_cast<std::size_t>(3 * triangle + c)])];
+                for (int axis = 0; axis < 3; ++axis) out[static_cast<std::size_t>(3 * c + axis)] = v[axis];
+            }
+            ids.push_back({part, triangle});
+        }
     }
     grid_.Build(std::move(corners), std::move(ids));
 }

@@ -1,6 +1,7 @@
 #include "engine/physics/internal/triangle_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine::physics_internal {
@@ -14,9 +15,9 @@ constexpr double kMostCells = 1 << 18;
 
 }  // namespace
 
-void TriangleGrid::Build(std::vector<btVector3> corners, std::vector<Id> ids) {
+void TriangleGrid::Build(std::vector<Corners> corners, std::vector<Id> ids) {
     Clear();
-    if (ids.empty() || corners.size() != ids.size() * 3) return;
+    if (ids.empty() || corners.size() != ids.size()) return;
     corners_ = std::move(corners);
     ids_ = std::move(ids);
     const std::size_t count = ids_.size();
@@ -27,15 +28,13 @@ void TriangleGrid::Build(std::vector<btVector3> corners, std::vector<Id> ids) {
     for (std::size_t t = 0; t < count; ++t) {
         Box& box = boxes_[t];
         for (int axis = 0; axis < 3; ++axis) {
-            const float a = corners_[3 * t][axis], b = corners_[3 * t + 1][axis], c = corners_[3 * t + 2][axis];
+            const float a = corners_[t][axis], b = corners_[t][3 + axis], c = corners_[t][6 + axis];
             box.lo[axis] = std::min({a, b, c}) - kPad;
             box.hi[axis] = std::max({a, b, c}) + kPad;
             lo[axis] = std::min(lo[axis], box.lo[axis]);
             hi[axis] = std::max(hi[axis], box.hi[axis]);
         }
     }
-    // Keep the back end's convention of a zero fourth component in what it is handed.
-    for (btVector3& v : corners_) v.setW(0);
 
     const double width = static_cast<double>(hi[0]) - lo[0];
     const double depth = static_cast<double>(hi[2]) - lo[2];
@@ -144,8 +143,11 @@ void TriangleGrid::Raycast(Ray& ray) const {
             const bool tie = t < nearest && nearest != UINT32_MAX && limit == nearestFraction;
             if (tie) ray.m_hitFraction = std::nextafter(limit, HUGE_VALF);
             ray.taken = false;
-            // The back end's own test (not an override), on the corners its tree would pass.
-            ray.btTriangleRaycastCallback::processTriangle(const_cast<btVector3*>(&corners_[3 * t]), ids_[t].part, ids_[t].index);
+            // The back end's own test (not an override), on the corners its tree would pass
+            // (as three floats each, the fourth component zero).
+            const Corners& p = corners_[t];
+            btVector3 triangle[3] = {{p[0], p[1], p[2]}, {p[3], p[4], p[5]}, {p[6], p[7], p[8]}};
+            ray.btTriangleRaycastCallback::processTriangle(triangle, ids_[t].part, ids_[t].index);
             if (ray.taken) {
                 nearest = t;
                 nearestFraction = ray.takenFraction;

@@ -14,6 +14,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,8 +44,10 @@ public:
         }
     };
 
-    // Bins the triangles: corners in world space, three per triangle, ids one per triangle.
-    void Build(std::vector<btVector3> corners, std::vector<Id> ids);
+    using Corners = std::array<float, 9>;  // m: a triangle's three corners, x y z each
+
+    // Bins the triangles: corners in world space and ids, one of each per triangle.
+    void Build(std::vector<Corners> corners, std::vector<Id> ids);
     void Clear() { *this = TriangleGrid{}; }
     bool empty() const { return ids_.empty(); }
 
@@ -67,7 +70,7 @@ private:
     uint32_t NextMark() const;
 
     XzGrid grid_;
-    std::vector<btVector3> corners_;  // three per triangle, fourth component zero
+    std::vector<Corners> corners_;
     std::vector<Id> ids_;             // in the order given: earlier ones win ties
     std::vector<Box> boxes_;
     std::vector<uint32_t> firsts_;    // per cell and one more: where its triangles start in refs_

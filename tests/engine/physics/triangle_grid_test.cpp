@@ -55,10 +55,10 @@ TEST(TriangleGrid, ATieOnASharedEdgeGoesToTheTriangleGivenFirst) {
         {false, kRaisedPart, kFlatPart, 0.5f},
     };
     for (const Case& c : cases) {
-        std::vector<btVector3> corners;
+        std::vector<TriangleGrid::Corners> corners;
         std::vector<TriangleGrid::Id> ids;
         const auto add = [&](const btVector3* t, int part) {
-            corners.insert(corners.end(), t, t + 3);
+            corners.push_back({t[0].x(), t[0].y(), t[0].z(), t[1].x(), t[1].y(), t[1].z(), t[2].x(), t[2].y(), t[2].z()});
             ids.push_back({part, 0});
         };
         if (c.flatFirst) add(kFlat, kFlatPart);
@@ -95,12 +95,12 @@ public:
 TEST(TriangleGrid, FindsTheNearestHitAlongALongRayAndNothingBeyondItsEnd) {
     // A row of 30 tiles 3 m long along X, each 0.1 m higher than the one before: a ray
     // falling 5 cm a metre passes above the first ten and comes down on tile 10.
-    std::vector<btVector3> corners;
+    std::vector<TriangleGrid::Corners> corners;
     std::vector<TriangleGrid::Id> ids;
     for (int k = 0; k < 30; ++k) {
         const float x = 3.0f * static_cast<float>(k);
         const float y = 0.1f * static_cast<float>(k);
-        corners.insert(corners.end(), {{x, y, -1}, {x, y, 1}, {x + 3, y, -1}});
+        corners.push_back({x, y, -1, x, y, 1, x + 3, y, -1});
         ids.push_back({0, k});
     }
     TriangleGrid grid;
