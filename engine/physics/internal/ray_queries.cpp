@@ -176,6 +176,8 @@ private:
     bool RayBox(const btVector3& half, const btTransform& pose, btScalar& fraction, btVector3& normal) const {
         const btTransform inverse = pose.inverse();
         const btVector3 o = inverse * from_;
+        // A racer's sensor rays start inside its own body: no need to go on.
+        if (btFabs(o.x()) <= half.x() && btFabs(o.y()) <= half.y() && btFabs(o.z()) <= half.z()) return false;
         const btVector3 d = inverse.getBasis() * (to_ - from_);
         btScalar enter = -BT_LARGE_FLOAT;
         btScalar leave = BT_LARGE_FLOAT;
