@@ -262,7 +262,12 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
     high.setMax(to);
     for (const RayCandidates::Entry& entry : entries) {
         const btBroadphaseProxy* proxy = entry.object->getBroadphaseHandle();
-        if (proxy == nullptr || !TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (proxy == nullptr) continue;
+        const btVector3& min = proxy->m_aabbMin;
+        const btVector3& max = proxy->m_aabbMax;
+        // Across the ground first: that is where objects lie apart.
+        if (low.x() > max.x() || high.x() < min.x() || low.z() > max.z() || high.z() < min.z() || low.y() > max.y() || high.y() < min.y())
+            continue;
         const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
         btScalar enter = 0;
         if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
