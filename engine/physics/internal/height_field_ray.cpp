@@ -159,8 +159,9 @@ void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisio
                 return false;
             }
             const float* h = heights_ + static_cast<std::ptrdiff_t>(row) * samplesPerRow_ + column;
-            const float low = std::min({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]});
-            const float high = std::max({h[0], h[1], h[samplesPerRow_], h[samplesPerRow_ + 1]});
+            const float h00 = h[0], h10 = h[1], h01 = h[samplesPerRow_], h11 = h[samplesPerRow_ + 1];
+            const float low = std::min(std::min(h00, h10), std::min(h01, h11));
+            const float high = std::max(std::max(h00, h10), std::max(h01, h11));
             if (!clear(enter, blockEnter + span * x, low, high)) ray.Quad(*shape_, column, row, flipped_ || (diamond_ && ((column + row) & 1) != 0));
             return true;
         });

@@ -32,8 +32,13 @@ struct XzGrid {
         const float dx = to.x() - from.x();
         const float dz = to.z() - from.z();
         float first = 0, last = 1;
-        if (!Clip(from.x(), dx, originX, originX + cellX * static_cast<float>(columns), first, last)) return;
-        if (!Clip(from.z(), dz, originZ, originZ + cellZ * static_cast<float>(rows), first, last)) return;
+        const float farX = originX + cellX * static_cast<float>(columns);
+        const float farZ = originZ + cellZ * static_cast<float>(rows);
+        const auto inside = [&](const btVector3& p) { return p.x() >= originX && p.x() <= farX && p.z() >= originZ && p.z() <= farZ; };
+        if (!inside(from) || !inside(to)) {
+            if (!Clip(from.x(), dx, originX, farX, first, last)) return;
+            if (!Clip(from.z(), dz, originZ, farZ, first, last)) return;
+        }
 
         int column = Cell(from.x() + dx * first, originX, cellX, columns);
         int row = Cell(from.z() + dz * first, originZ, cellZ, rows);
@@ -85,9 +90,9 @@ private:
     }
 
     static int Cell(float p, float origin, float size, int count) {
-        const float at = std::floor((p - origin) / size);
+        const float at = (p - origin) / size;
         if (!(at >= 0)) return 0;
-        return at >= static_cast<float>(count) ? count - 1 : static_cast<int>(at);
+        return at >= static_cast<float>(count) ? count - 1 : static_cast<int>(at);  // truncation floors a positive
     }
 };
 
