@@ -150,9 +150,12 @@ void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisio
         const std::size_t block = static_cast<std::size_t>(blockRow) * static_cast<std::size_t>(blocks_.columns) + static_cast<std::size_t>(blockColumn);
         if (clear(blockEnter, blockExit, blockLows_[block], blockHighs_[block])) return true;
         // The cells under the block's stretch; fractions of that stretch, turned back into
-        // the ray's. At its ends the walk may step onto a neighbour's cell: no harm done.
+        // the ray's. At its ends the walk may step onto a neighbour's cell, which is the
+        // neighbour's to test (once: a ray that keeps every hit must not see one twice).
         const float span = blockExit - blockEnter;
+        const int firstColumn = blockColumn * kBlockCells, firstRow = blockRow * kBlockCells;
         cells_.Walk(localFrom + along * blockEnter, localFrom + along * blockExit, [&](int column, int row, float e, float x) {
+            if (column < firstColumn || column >= firstColumn + kBlockCells || row < firstRow || row >= firstRow + kBlockCells) return true;
             const float enter = blockEnter + span * e;
             if (enter > ray.m_hitFraction + stopMargin) {
                 stopped = true;

@@ -264,6 +264,56 @@ TEST(StaticWorldRays, FollowTheStaticWorldWhenItMovesGrowsAndShrinks) {
     EXPECT_EQ(under->collider->gameObject().name, "Terrain");
 }
 
+// The back end's own ray test, every hit: (collider, triangle) → distance.
+class AllReference final : public btCollisionWorld::RayResultCallback {
+public:
+    explicit AllReference(float length) : length_(length) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+        m_collisionObject = r.m_collisionObject;
+        const int triangle = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        hits[{InfoOf(r.m_collisionObject)->collider->collider, triangle}] = r.m_hitFraction * length_;
+        return m_closestHitFraction;
+    }
+    std::map<std::pair<const Collider*, int>, float> hits;
+
+private:
+    float length_;
+};
+
+// Every hit along a ray, once each: the same set the back end's own test finds.
+TEST(StaticWorldRays, ReportEveryHitOnceAsTheBackEndsOwnRayTestDoes) {
+    World world;
+    Build(world.activeScene());
+    world.Tick(kStep);
+    PhysicsWorld& physics = PhysicsWorld::Of(world.activeScene());
+    Random random(21);
+    int many = 0;
+    for (int k = 0; k < 300; ++k) {
+        // Long shallow rays through the hills, the road and the wall.
+        const Vec3 from{random.Range(-60.0f, 60.0f), random.Range(0.0f, 4.0f), random.Range(-60.0f, 60.0f)};
+        const Vec3 dir = Normalized(Vec3{random.Range(-1.0f, 1.0f), random.Range(-0.05f, 0.05f), random.Range(-1.0f, 1.0f)});
+        const float length = 120;
+        AllReference ref(length);
+        physics.impl().dynamics().rayTest(physics_internal::ToBt(from), physics_internal::ToBt(from + Normalized(dir) * length), ref);
+        std::vector<RaycastHit> hits;
+        physics.RaycastAll(from, dir, length, hits, kAllLayers);
+        std::map<std::pair<const Collider*, int>, float> seen;
+        for (const RaycastHit& hit : hits) {
+            const bool fresh = seen.emplace(std::make_pair(hit.collider, hit.triangleIndex), hit.distance).second;
+            EXPECT_TRUE(fresh) << "ray " << k << ": " << hit.collider->gameObject().name << " triangle " << hit.triangleIndex << " twice";
+        }
+        for (std::size_t h = 1; h < hits.size(); ++h) EXPECT_LE(hits[h - 1].distance, hits[h].distance) << "ray " << k;
+        ASSERT_EQ(seen.size(), ref.hits.size()) << "ray " << k;
+        for (const auto& [key, distance] : ref.hits) {
+            ASSERT_TRUE(seen.count(key)) << "ray " << k << " misses " << key.first->gameObject().name << " triangle " << key.second;
+            if (key.first->gameObject().name == "Crate") EXPECT_NEAR(seen[key], distance, 0.05f) << "ray " << k;
+            else EXPECT_EQ(seen[key], distance) << "ray " << k << " on " << key.first->gameObject().name;
+        }
+        many += ref.hits.size() > 1;
+    }
+    EXPECT_GT(many, 20) << "rays that meet several things";
+}
+
 // A body's parts are tested one by one, those away from the ray passed over at a glance;
 // each must be seen exactly where the same shape standing alone is seen.
 TEST(StaticWorldRays, SeeABodysPartsWhereTheSamePartsStandingAloneAre) {
