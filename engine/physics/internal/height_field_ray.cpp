@@ -154,9 +154,9 @@ void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisio
         // neighbour's to test (once: a ray that keeps every hit must not see one twice).
         const float span = blockExit - blockEnter;
         const int firstColumn = blockColumn * kBlockCells, firstRow = blockRow * kBlockCells;
-        cells_.Walk(localFrom + along * blockEnter, localFrom + along * blockExit, [&](int column, int row, float e, float x) {
+        cells_.Walk(localFrom + along * blockEnter, localFrom + along * blockExit, [&](int column, int row, float partEnter, float partExit) {
             if (column < firstColumn || column >= firstColumn + kBlockCells || row < firstRow || row >= firstRow + kBlockCells) return true;
-            const float enter = blockEnter + span * e;
+            const float enter = blockEnter + span * partEnter;
             if (enter > ray.m_hitFraction + stopMargin) {
                 stopped = true;
                 return false;
@@ -165,7 +165,7 @@ void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisio
             const float h00 = h[0], h10 = h[1], h01 = h[samplesPerRow_], h11 = h[samplesPerRow_ + 1];
             const float low = std::min(std::min(h00, h10), std::min(h01, h11));
             const float high = std::max(std::max(h00, h10), std::max(h01, h11));
-            if (!clear(enter, blockEnter + span * x, low, high)) ray.Quad(*shape_, column, row, flipped_ || (diamond_ && ((column + row) & 1) != 0));
+            if (!clear(enter, blockEnter + span * partExit, low, high)) ray.Quad(*shape_, column, row, flipped_ || (diamond_ && ((column + row) & 1) != 0));
             return true;
         });
         return !stopped;
