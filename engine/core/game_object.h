@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/transform.h"
 #include "engine/math/types.h"
 
@@ -51,13 +52,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     // Depth first from this object; inactive objects are skipped unless asked for.
     template <class T>

@@ -3,11 +3,12 @@
 #include <vector>
 
 namespace engine {
+namespace object_detail {
+constinit SlotView g_slotView;
+}  // namespace object_detail
+
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
+using object_detail::Slot;
 struct Registry {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: a zero id is absent
     std::vector<uint32_t> free;
@@ -32,6 +33,7 @@ void Object::Register() {
     } else {
         index = static_cast<uint32_t>(r.slots.size());
         r.slots.push_back({});
+        object_detail::g_slotView = {r.slots.data(), r.slots.size()};
     }
     Slot& slot = r.slots[index];
     slot.object = this;
@@ -48,13 +50,6 @@ Object::~Object() {
     if (++slot.generation == 0) slot.generation = 1;
     r.free.push_back(id_.index);
     --r.live;
-}
-
-Object* Object::Lookup(ObjectId id) {
-    const Registry& r = registry();
-    if (id.index == 0 || id.index >= r.slots.size()) return nullptr;
-    const Slot& slot = r.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 std::size_t Object::LiveCount() { return registry().live; }

@@ -3,6 +3,7 @@
 // is constructed; a Handle<T> keeps (slot, generation) and reads as absent once the
 // object is gone, so cross-object references never dangle. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -27,6 +28,7 @@ public:
     // depend on memory addresses.
     uint64_t Serial() const { return serial_; }
 
+    // Handles read through this on every use, so it is inline.
     static Object* Lookup(ObjectId id);
     static std::size_t LiveCount();
 
@@ -35,6 +37,26 @@ private:
     ObjectId id_;
     uint64_t serial_ = 0;
 };
+
+namespace object_detail {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 0;
+};
+// The slot table as lookups see it: where the registry keeps its slots, and how many.
+struct SlotView {
+    const Slot* slots = nullptr;
+    std::size_t count = 0;
+};
+extern constinit SlotView g_slotView;
+}  // namespace object_detail
+
+inline Object* Object::Lookup(ObjectId id) {
+    const object_detail::SlotView& view = object_detail::g_slotView;
+    if (id.index == 0 || id.index >= view.count) return nullptr;
+    const object_detail::Slot& slot = view.slots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
 
 template <class T>
 class Handle {

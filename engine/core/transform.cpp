@@ -86,8 +86,15 @@ void Transform::SetRotation(Quat r) {
 }
 void Transform::SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
-    SetPosition(p);
-    SetRotation(r);
+    // As SetPosition then SetRotation (each reads only the parent), marking the subtree once.
+    if (parent_ != nullptr) {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(r);
+    }
+    MarkDirty();
 }
 
 Vec3 Transform::forward() const { return rotation() * kVecForward; }

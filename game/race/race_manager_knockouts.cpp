@@ -49,11 +49,20 @@ void ChangeLayerOfChildren(engine::Transform& parent, int layer) {
     }
 }
 
-// Two digits at least, the sign in front of them: -1 reads "-01".
-std::string TwoDigits(long long value) {
-    std::string digits = std::to_string(std::llabs(value));
-    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
-    return value < 0 ? "-" + digits : digits;
+// Writes two digits at least, the sign in front of them (-1 reads "-01"), at out;
+// returns the end. Racers' clocks are written every frame, hence by hand.
+char* PutTwoDigits(char* out, long long value) {
+    if (value < 0) *out++ = '-';
+    unsigned long long rest = static_cast<unsigned long long>(std::llabs(value));
+    char reversed[24];
+    int n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (n < 2) reversed[n++] = '0';
+    while (n > 0) *out++ = reversed[--n];
+    return out;
 }
 
 }  // namespace
@@ -155,7 +164,13 @@ std::string RaceManager::FormatTime(float time) {
     const auto seconds = static_cast<long long>(std::trunc(time)) % 60;
     const float scaled = time * 100.0f;  // float arithmetic, as the clocks are floats
     const auto hundredths = static_cast<long long>(std::trunc(scaled)) % 100;
-    return TwoDigits(minutes) + ":" + TwoDigits(seconds) + ":" + TwoDigits(hundredths);
+    char text[80];
+    char* end = PutTwoDigits(text, minutes);
+    *end++ = ':';
+    end = PutTwoDigits(end, seconds);
+    *end++ = ':';
+    end = PutTwoDigits(end, hundredths);
+    return std::string(text, end);
 }
 
 }  // namespace Velrun

@@ -69,10 +69,11 @@ void WaypointCircuit::CachePositionsAndDistances() {
     for (std::size_t k = 0; k <= n; ++k) {
         engine::GameObject* a = nodes[k % n].Get();
         engine::GameObject* b = nodes[(k + 1) % n].Get();
+        // A missing node adds no length; the table keeps rising, as the route search needs.
+        distances[k] = sum;
         if (a == nullptr || b == nullptr) continue;
         const engine::Vec3 pa = a->transform().position();
         points[k] = pa;
-        distances[k] = sum;
         sum += engine::Distance(pa, b->transform().position());
     }
 }
@@ -101,9 +102,11 @@ engine::Vec3 WaypointCircuit::GetRoutePosition(float dist) {
 
     // The last entry is the full loop, so the scan always stops; the bound only guards
     // against a Length set by hand beyond the table.
+    // The first node at or past d; the table rises along the route, so a binary search
+    // finds what a scan from the start would.
     const int n = numPoints;
-    int k = 0;
-    while (k < n && distances[static_cast<std::size_t>(k)] < d) ++k;
+    const auto first = distances.begin();
+    const int k = static_cast<int>(std::lower_bound(first, first + n, d) - first);
 
     p1n = (k - 1 + n) % n;
     i = engine::Mathf::InverseLerp(distances[static_cast<std::size_t>(p1n)], distances[static_cast<std::size_t>(k)], d);

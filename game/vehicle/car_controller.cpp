@@ -10,6 +10,7 @@
 #include "engine/math/mathf.h"
 #include "engine/math/vector_math.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "game/race/drift_point_controller.h"
 #include "game/race/race_manager.h"
 #include "game/vehicle/drive_effects.h"
@@ -166,6 +167,8 @@ void Car_Controller::Update() {
 }
 
 void Car_Controller::WheelAllignment() {
+    // Drawn parts only: a run that never draws has nobody to show them to.
+    if (engine::Renderer::neverDraws()) return;
     for (std::size_t i = 0; i < 4; ++i) {
         engine::Transform* node = wheeltransformList[i].Get();
         if (node == nullptr) continue;

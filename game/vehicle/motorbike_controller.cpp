@@ -14,6 +14,7 @@
 #include "engine/math/vector_math.h"
 #include "engine/physics/wheel_hit.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "game/race/drift_point_controller.h"
 #include "game/race/race_manager.h"
 #include "game/vehicle/drive_effects.h"
@@ -181,6 +182,8 @@ void Motorbike_Controller::WheelSpin() {
 }
 
 void Motorbike_Controller::WheelAllignment(float deltaTime) {
+    // Drawn parts only: a run that never draws has nobody to show them to.
+    if (engine::Renderer::neverDraws()) return;
     for (std::size_t i = 0; i < wheeltransformList.size(); ++i) {
         engine::Transform* visual = wheeltransformList[i].Get();
         engine::WheelCollider* collider = wheelcolliderList[i].Get();

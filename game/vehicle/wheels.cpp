@@ -172,7 +172,7 @@ void Wheels::DetectPhysicMaterial() {
 void Wheels::DetectTerrain() {
     if (!terrain) return;
     if (wheelHit.collider != nullptr) {
-        if (dynamic_cast<const engine::TerrainCollider*>(wheelHit.collider) != nullptr) {
+        if (engine::ComponentCast<engine::TerrainCollider>(wheelHit.collider) != nullptr) {
             const int layer = GetTerrainTexture(transform().position());
             if (layer >= 0 && layer < static_cast<int>(splatPrototypes.size())) {
                 const std::string& texture = splatPrototypes[static_cast<std::size_t>(layer)].texture;

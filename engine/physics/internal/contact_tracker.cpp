@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/bullet_math.h"
@@ -77,7 +78,7 @@ void ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
     receivers_.clear();
     auto add = [this](GameObject& go) {
         for (const auto& c : go.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers_.emplace_back(b);
+            if (auto* b = ComponentCast<Behaviour>(c.get())) receivers_.emplace_back(b);
     };
     add(collider.gameObject());
     if (body != nullptr && &body->gameObject() != &collider.gameObject()) add(body->gameObject());

@@ -18,6 +18,7 @@
 #include "engine/physics/internal/collision_filter.h"
 #include "engine/physics/internal/shape_builder.h"
 #include "engine/physics/internal/sprung_mass.h"
+#include "engine/physics/internal/static_contact_gate.h"
 #include "engine/physics/internal/wheel_solver.h"
 #include "engine/physics/internal/wheel_state.h"
 #include "engine/physics/rigidbody.h"
@@ -31,6 +32,7 @@ constexpr float kGravity = 9.81f;            // m/s²
 constexpr float kMinMass = 1e-4f;            // kg: lighter bodies are given this mass
 constexpr float kPoseTolerance = 1e-5f;      // m and quaternion units: smaller drift is not a move
 constexpr float kCcdRadiusShare = 0.5f;      // of the body's smallest half extent
+constexpr int kPoolSize = 256;               // contact manifolds and pair tests kept ready
 
 template <class R>
 void SortBySerial(std::vector<std::unique_ptr<R>>& records) {
@@ -105,11 +107,55 @@ private:
     btVector3 motion_;
 };
 
+// Whether nothing that the sweep below could stop at comes near the sphere's path: every
+// solid whose bounds the path's bounds overlap is a static mesh with no triangle there.
+// The usual case (a racer on the road, nothing ahead); then the sweep need not be made.
+class PathProbe final : public btBroadphaseAabbCallback {
+public:
+    PathProbe(BodyRecord& body, const LayerMatrix& matrix, const btVector3& lo, const btVector3& hi)
+        : body_(body), matrix_(matrix), lo_(lo), hi_(hi) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (blocked) return false;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const ObjectInfo* info = InfoOf(object);
+        if (info == nullptr || info->trigger || info->owner == &body_) return true;
+        if (!LayersCollide(matrix_, body_.info.layerBits, info->layerBits)) return true;
+        blocked = !object->getCollisionShape()->isConcave() || !body_.clearance.Clear(*object, lo_, hi_);
+        return !blocked;
+    }
+    bool blocked = false;
+
+private:
+    BodyRecord& body_;
+    const LayerMatrix& matrix_;
+    btVector3 lo_, hi_;
+};
+
+bool SweptPathClear(BodyRecord& body, const LayerMatrix& matrix, btBroadphaseInterface& broadphase, const btVector3& from,
+                    const btVector3& to, float r) {
+    const btVector3 reach(r, r, r);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo -= reach;
+    hi += reach;
+    PathProbe probe(body, matrix, lo, hi);
+    broadphase.aabbTest(lo, hi, probe);
+    return !probe.blocked;
+}
+
 }  // namespace
 
 PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : scene_(scene) {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // The back end's default pools hold 4096 contact manifolds and as many pair tests,
+    // touched up front (3.6 MB a world); a race needs about a hundred, and any beyond the
+    // pool come from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    dispatcher_->setNearCallback(&GatedNearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<IndexedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
@@ -471,6 +517,7 @@ void PhysicsWorldImpl::RefreshBody(BodyRecord& body) {
 
 void PhysicsWorldImpl::PlaceChildren(BodyRecord& body) {
     btCompoundShape& compound = *body.compound;
+    body.partBoundsRevision = -1;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     const btTransform shift = Translation(-body.com);
     for (ColliderRecord* rec : body.solids) compound.addChildShape(shift * rec->localPose * rec->built.offset, rec->built.shape.get());
@@ -583,6 +630,7 @@ void PhysicsWorldImpl::SyncPoses() {
             childMoved = true;
         }
         if (childMoved) {
+            body.partBoundsRevision = -1;  // the parts' bounds move with them
             const btTransform shift = Translation(-body.com);
             for (int i = 0; i < body.compound->getNumChildShapes(); ++i) {
                 const ColliderRecord* rec = RecordOf(body.compound->getChildShape(i));
@@ -680,6 +728,7 @@ void PhysicsWorldImpl::SweepFast(BodyRecord& body) {
     const btVector3 from = body.prePose * body.ccdCenter;
     const btVector3 to = b.getWorldTransform() * body.ccdCenter;
     if ((to - from).length2() <= r * r) return;  // slow enough for the contacts to catch it
+    if (SweptPathClear(body, matrix_, *dynamics_->getBroadphase(), from, to, r)) return;
     const btSphereShape sphere(r);
     SweepCallback hit(body, matrix_, from, to);
     dynamics_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to), hit);

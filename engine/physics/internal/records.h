@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/internal/mesh_clearance.h"
 #include "engine/physics/internal/shape_desc.h"
 
 class btTriangleInfoMap;
@@ -66,6 +67,12 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionObject> object;  // own object (static colliders, triggers)
     ObjectInfo info;                            // the own object's user data
     const std::array<uint32_t, 32>* matrix = nullptr;  // the world's collision matrix
+
+    // The own object's shape bounds in world space, for the pose and shape they were
+    // worked out for (a static mesh is asked for them by every body near it, every step).
+    btTransform boundsPose = btTransform::getIdentity();
+    const btCollisionShape* boundsShape = nullptr;
+    btVector3 boundsLo{0, 0, 0}, boundsHi{0, 0, 0};
 };
 
 struct BodyRecord {
@@ -109,6 +116,15 @@ struct BodyRecord {
     // relative to its centre of mass.
     btVector3 ccdCenter{0, 0, 0};
     float ccdRadius = 0;  // m; 0 = no continuous collision
+
+    // Where the static meshes around the body are known to leave room.
+    MeshClearance clearance;
+    // The compound's parts' bounds in world space, for the pose and compound version they
+    // were worked out for (asked by each static mesh near the body, every step); -1 when
+    // a part has moved on the body since.
+    std::vector<std::array<btVector3, 2>> partBounds;
+    btTransform partBoundsPose = btTransform::getIdentity();
+    int partBoundsRevision = -1;
 };
 
 struct WheelRecord {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/math/mathf.h"
@@ -92,6 +93,38 @@ struct Dof {
     float rootGain;
 };
 
+// The power iteration on a symmetric n × n matrix a, from the unit vector along the
+// diagonal. A·x is summed column by column (a column is a row, a being symmetric), so
+// each entry adds its terms in the order a row-by-row sum would, rounding alike.
+// Size is int, or std::integral_constant for the sizes of the usual vehicles (two or four
+// wheels), so that the compiler knows the loops' lengths.
+template <class Size>
+float PowerIteration(const float* a, Size n, float* x, float* y) {
+    for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
+    float lambda = 0;
+    for (int it = 0; it < kPowerIterations; ++it) {
+        for (int i = 0; i < n; ++i) y[i] = 0;
+        for (int j = 0; j < n; ++j) {
+            const float xj = x[j];
+            const float* column = a + j * n;
+            for (int i = 0; i < n; ++i) y[i] += column[i] * xj;
+        }
+        float norm = 0;
+        for (int i = 0; i < n; ++i) norm += y[i] * y[i];
+        norm = std::sqrt(norm);
+        if (norm <= 0) return 0;
+        lambda = norm;
+        for (int i = 0; i < n; ++i) x[i] = y[i] / norm;
+    }
+    return lambda;
+}
+
+template <int N>
+float PowerIteration(const float* a) {
+    float x[N], y[N];
+    return PowerIteration(a, std::integral_constant<int, N>{}, x, y);
+}
+
 float LargestEigenvalue(const btRigidBody& body, const Dof* dofs, int n, float dt, WheelScratch& scratch) {
     if (n == 0) return 0;
     const float inverseMass = body.getInvMass();
@@ -102,25 +135,12 @@ float LargestEigenvalue(const btRigidBody& body, const Dof* dofs, int n, float d
             const float v = dt * dofs[i].rootGain * dofs[j].rootGain * (Dot(dofs[i].dir, dofs[j].dir) * inverseMass + Dot(dofs[i].arm, dofs[j].turn));
             a[static_cast<std::size_t>(i * n + j)] = a[static_cast<std::size_t>(j * n + i)] = v;
         }
-    std::vector<float>& x = scratch.vector;
-    std::vector<float>& y = scratch.product;
-    x.assign(static_cast<std::size_t>(n), 1.0f / std::sqrt(static_cast<float>(n)));
-    y.resize(static_cast<std::size_t>(n));
-    float lambda = 0;
-    for (int it = 0; it < kPowerIterations; ++it) {
-        float norm = 0;
-        for (int i = 0; i < n; ++i) {
-            float sum = 0;
-            for (int j = 0; j < n; ++j) sum += a[static_cast<std::size_t>(i * n + j)] * x[static_cast<std::size_t>(j)];
-            y[static_cast<std::size_t>(i)] = sum;
-            norm += sum * sum;
-        }
-        norm = std::sqrt(norm);
-        if (norm <= 0) return 0;
-        lambda = norm;
-        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(i)] / norm;
-    }
-    return lambda;
+    if (n == 2) return PowerIteration<2>(a.data());
+    if (n == 4) return PowerIteration<4>(a.data());
+    if (n == 8) return PowerIteration<8>(a.data());
+    scratch.vector.resize(static_cast<std::size_t>(n));
+    scratch.product.resize(static_cast<std::size_t>(n));
+    return PowerIteration(a.data(), n, scratch.vector.data(), scratch.product.data());
 }
 
 // Scales for the dampers and for the tyres' mass shares that keep the wheels' forces

@@ -12,6 +12,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/look/car_model.h"
 #include "game/vehicle/look/motorbike_model.h"
@@ -51,7 +52,7 @@ void VehicleLook::Reflect(engine::FieldVisitor& v) {
 }
 
 void VehicleLook::Awake() {
-    if (built_) return;
+    if (built_ || engine::Renderer::neverDraws()) return;  // nothing would ever show it
     if (GetComponent<Motorbike_Controller>() != nullptr) built_ = BuildMotorbike();
     else if (GetComponent<Car_Controller>() != nullptr) built_ = BuildCar();
     else

@@ -1,0 +1,166 @@
+#include "engine/physics/internal/mesh_clearance.h"
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics_internal {
+namespace {
+
+// m: room for the rounding of the back end's own transform into the shape's space (a few
+// ulps at track coordinates of a few km).
+constexpr btScalar kSlack = 1e-3f;
+// m: how far a box asked anew is grown sideways and up; down it grows a tenth of that,
+// since a racer rides a few tenths of a metre above the road.
+constexpr btScalar kFirstGrow = 2;
+constexpr btScalar kLeastGrow = 0.25f;
+constexpr btScalar kMostGrow = 16;
+constexpr btScalar kDownShare = 0.1f;
+// Entries kept per body before they are all dropped (meshes come and go with scenes).
+constexpr std::size_t kMostEntries = 32;
+
+// Notes whether any triangle's bounds overlap the box, as the back end's convex-triangle
+// tests sort triangles out by their bounds before testing them.
+class AnyTriangle final : public btTriangleCallback {
+public:
+    AnyTriangle(const btVector3& lo, const btVector3& hi) : lo_(lo), hi_(hi) {}
+    void processTriangle(btVector3* triangle, int, int) override {
+        if (!found && TestTriangleAgainstAabb2(triangle, lo_, hi_)) found = true;
+    }
+    bool found = false;
+
+private:
+    btVector3 lo_, hi_;
+};
+
+// The back end keeps the number of nodes in use and a height field's sample counts
+// behind protected access; derived types may name them.
+struct TreePeek : btQuantizedBvh {
+    static int NodesInUse(const btQuantizedBvh& tree) { return tree.*(&TreePeek::m_curNodeIndex); }
+};
+struct HeightsPeek : btHeightfieldTerrainShape {
+    static int Width(const btHeightfieldTerrainShape& f) { return f.*(&HeightsPeek::m_heightStickWidth); }
+    static int Length(const btHeightfieldTerrainShape& f) { return f.*(&HeightsPeek::m_heightStickLength); }
+};
+
+// A triangle mesh's tree, walked as the back end walks it but stopping at the first leaf
+// whose (slightly widened, quantized) bounds overlap the box: no overlapping leaf, no
+// overlapping triangle.
+bool TreeClear(const btBvhTriangleMeshShape& mesh, const btVector3& lo, const btVector3& hi) {
+    btOptimizedBvh& tree = *const_cast<btBvhTriangleMeshShape&>(mesh).getOptimizedBvh();
+    if (!tree.isQuantized()) {
+        AnyTriangle probe(lo, hi);
+        mesh.processAllTriangles(&probe, lo, hi);
+        return !probe.found;
+    }
+    unsigned short qlo[3], qhi[3];
+    tree.quantizeWithClamp(qlo, lo, 0);
+    tree.quantizeWithClamp(qhi, hi, 1);
+    const btQuantizedBvhNode* node = &tree.getQuantizedNodeArray()[0];
+    const int end = TreePeek::NodesInUse(tree);
+    for (int index = 0; index < end;) {
+        const bool overlap = testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node->m_quantizedAabbMin, node->m_quantizedAabbMax);
+        const bool leaf = node->isLeafNode();
+        if (leaf && overlap) return false;
+        const int advance = overlap || leaf ? 1 : node->getEscapeIndex();
+        node += advance;
+        index += advance;
+    }
+    return true;
+}
+
+// A height field: each cell's two triangles join its four corner samples, and a cell's
+// triangles can reach into the box only if the cell overlaps it across the ground and
+// its corners' heights span into the box's.
+bool HeightsClear(const btHeightfieldTerrainShape& field, const btVector3& lo, const btVector3& hi) {
+    const int width = HeightsPeek::Width(field);
+    const int length = HeightsPeek::Length(field);
+    const btVector3& scale = field.getLocalScaling();
+    if (field.getUpAxis() != 1 || width < 2 || length < 2 || scale.x() <= 0 || scale.z() <= 0) {
+        AnyTriangle probe(lo, hi);
+        field.processAllTriangles(&probe, lo, hi);
+        return !probe.found;
+    }
+    // Samples sit at (i − (samples − 1)/2) × cell; a thousandth of a cell of room keeps a
+    // cell that only touches the box's edge in the count despite rounding.
+    constexpr btScalar kEdgeRoom = 1e-3f;
+    const auto cells = [](btScalar a, btScalar b, btScalar cell, int samples, int& first, int& last) {
+        const btScalar half = static_cast<btScalar>(samples - 1) / 2;
+        first = std::max(0, static_cast<int>(std::floor(a / cell + half - kEdgeRoom)));
+        last = std::min(samples - 2, static_cast<int>(std::floor(b / cell + half + kEdgeRoom)));
+        return first <= last;
+    };
+    int x0, x1, z0, z1;
+    if (!cells(lo.x(), hi.x(), scale.x(), width, x0, x1) || !cells(lo.z(), hi.z(), scale.z(), length, z0, z1)) return true;
+    btVector3 v;
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            btScalar low = BT_LARGE_FLOAT, high = -BT_LARGE_FLOAT;
+            for (int corner = 0; corner < 4; ++corner) {
+                field.getVertex(x + (corner & 1), z + (corner >> 1), v);
+                low = std::min(low, v.y());
+                high = std::max(high, v.y());
+            }
+            if (high >= lo.y() && low <= hi.y()) return false;
+        }
+    return true;
+}
+
+bool NoTriangleIn(const btConcaveShape& mesh, const btVector3& lo, const btVector3& hi) {
+    switch (mesh.getShapeType()) {
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            return TreeClear(static_cast<const btBvhTriangleMeshShape&>(mesh), lo, hi);
+        case TERRAIN_SHAPE_PROXYTYPE:
+            return HeightsClear(static_cast<const btHeightfieldTerrainShape&>(mesh), lo, hi);
+        default: {
+            AnyTriangle probe(lo, hi);
+            mesh.processAllTriangles(&probe, lo, hi);
+            return !probe.found;
+        }
+    }
+}
+
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+    return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+           hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+}  // namespace
+
+MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject) {
+    const int id = meshObject.getBroadphaseHandle()->getUid();
+    for (Entry& e : entries_)
+        if (e.proxyId == id) return e;
+    if (entries_.size() >= kMostEntries) entries_.clear();
+    return entries_.emplace_back(Entry{id, {}, {}, false, kFirstGrow});
+}
+
+bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi) {
+    const auto& mesh = *static_cast<const btConcaveShape*>(meshObject.getCollisionShape());
+    btVector3 localLo, localHi;
+    btTransformAabb(lo, hi, mesh.getMargin() + kSlack, meshObject.getWorldTransform().inverse(), localLo, localHi);
+    Entry& e = EntryFor(meshObject);
+    if (e.known && Inside(localLo, localHi, e.lo, e.hi)) return true;
+
+    const btVector3 grownLo = localLo - btVector3(e.grow, e.grow * kDownShare, e.grow);
+    const btVector3 grownHi = localHi + btVector3(e.grow, e.grow, e.grow);
+    if (NoTriangleIn(mesh, grownLo, grownHi)) {
+        e.lo = grownLo;
+        e.hi = grownHi;
+        e.known = true;
+        e.grow = std::min(e.grow * 2, kMostGrow);
+        return true;
+    }
+    e.grow = std::max(e.grow / 2, kLeastGrow);
+    if (!NoTriangleIn(mesh, localLo, localHi)) return false;
+    e.lo = localLo;
+    e.hi = localHi;
+    e.known = true;
+    return true;
+}
+
+}  // namespace engine::physics_internal

@@ -1,0 +1,126 @@
+#include "engine/physics/internal/static_contact_gate.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/internal/records.h"
+
+namespace engine::physics_internal {
+namespace {
+
+// The back end keeps which version of the compound a pair's sub-tests were made for
+// behind protected access; a derived type may name it.
+struct RevisionOf : btCompoundCollisionAlgorithm {
+    static int Of(const btCompoundCollisionAlgorithm& a) { return a.*(&RevisionOf::m_compoundShapeRevision); }
+};
+
+// Bit for bit: bounds worked out for one pose hold for that pose only.
+bool SamePose(const btTransform& a, const btTransform& b) {
+    const auto same = [](const btVector3& x, const btVector3& y) {
+        return std::bit_cast<uint32_t>(x.x()) == std::bit_cast<uint32_t>(y.x()) &&
+               std::bit_cast<uint32_t>(x.y()) == std::bit_cast<uint32_t>(y.y()) &&
+               std::bit_cast<uint32_t>(x.z()) == std::bit_cast<uint32_t>(y.z());
+    };
+    const btMatrix3x3& p = a.getBasis();
+    const btMatrix3x3& q = b.getBasis();
+    return same(a.getOrigin(), b.getOrigin()) && same(p[0], q[0]) && same(p[1], q[1]) && same(p[2], q[2]);
+}
+
+// Each part's bounds as the compound test works them out (its pose in the world, the
+// part's own margin), once per pose of the body.
+const std::vector<std::array<btVector3, 2>>& PartBounds(BodyRecord& body, const btCollisionObject& object,
+                                                         const btCompoundShape& compound) {
+    const btTransform& pose = object.getWorldTransform();
+    const int revision = compound.getUpdateRevision();
+    const auto count = static_cast<std::size_t>(compound.getNumChildShapes());
+    if (body.partBoundsRevision == revision && body.partBounds.size() == count && SamePose(body.partBoundsPose, pose))
+        return body.partBounds;
+    body.partBounds.resize(count);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        auto& bounds = body.partBounds[static_cast<std::size_t>(i)];
+        compound.getChildShape(i)->getAabb(pose * compound.getChildTransform(i), bounds[0], bounds[1]);
+    }
+    body.partBoundsPose = pose;
+    body.partBoundsRevision = revision;
+    return body.partBounds;
+}
+
+// The mesh's bounds in the world, once per pose and shape of it.
+void MeshBounds(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
+    const ObjectInfo* info = InfoOf(&object);
+    ColliderRecord* rec = info != nullptr ? info->collider : nullptr;
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (rec == nullptr) {
+        shape->getAabb(object.getWorldTransform(), lo, hi);
+        return;
+    }
+    if (rec->boundsShape != shape || !SamePose(rec->boundsPose, object.getWorldTransform())) {
+        shape->getAabb(object.getWorldTransform(), rec->boundsLo, rec->boundsHi);
+        rec->boundsShape = shape;
+        rec->boundsPose = object.getWorldTransform();
+    }
+    lo = rec->boundsLo;
+    hi = rec->boundsHi;
+}
+
+// Whether testing the pair would find nothing and leave its cached state as it was.
+bool NothingToTest(const btBroadphasePair& pair) {
+    if (pair.m_algorithm == nullptr) return false;  // the first test sets the pair up
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionObject* bodyObject = a;
+    const btCollisionObject* meshObject = b;
+    if (!a->getCollisionShape()->isCompound()) std::swap(bodyObject, meshObject);
+    const btCollisionShape* bodyShape = bodyObject->getCollisionShape();
+    const btCollisionShape* meshShape = meshObject->getCollisionShape();
+    if (!bodyShape->isCompound() || !meshShape->isConcave()) return false;
+    const ObjectInfo* bodyInfo = InfoOf(bodyObject);
+    if (bodyInfo == nullptr || bodyInfo->owner == nullptr) return false;
+    BodyRecord& body = *bodyInfo->owner;
+    const auto& compound = *static_cast<const btCompoundShape*>(bodyShape);
+    // A compound against anything else is tested by the compound algorithm, one sub-test
+    // per part; a changed compound has its sub-tests made anew.
+    const auto& algorithm = *static_cast<const btCompoundCollisionAlgorithm*>(pair.m_algorithm);
+    if (RevisionOf::Of(algorithm) != compound.getUpdateRevision()) return false;
+
+    btVector3 meshLo, meshHi;
+    MeshBounds(*meshObject, meshLo, meshHi);
+    const auto& parts = PartBounds(body, *bodyObject, compound);
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 hi = -lo;
+    bool anyPart = false;
+    static thread_local btManifoldArray manifolds;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const btCollisionShape* part = compound.getChildShape(i);
+        if (gCompoundChildShapePairCallback != nullptr && !gCompoundChildShapePairCallback(meshShape, part)) continue;
+        // A part without its sub-test would get one made.
+        btCollisionAlgorithm* sub = algorithm.getChildAlgorithm(i);
+        if (sub == nullptr) return false;
+        manifolds.resize(0);
+        sub->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m)
+            if (manifolds[m]->getNumContacts() > 0) return false;
+        const auto& [partLo, partHi] = parts[static_cast<std::size_t>(i)];
+        // A part that has left the mesh's bounds would have its sub-test dropped.
+        if (!TestAabbAgainstAabb2(partLo, partHi, meshLo, meshHi)) return false;
+        lo.setMin(partLo);
+        hi.setMax(partHi);
+        anyPart = true;
+    }
+    return !anyPart || body.clearance.Clear(*meshObject, lo, hi);
+}
+
+}  // namespace
+
+void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE && NothingToTest(pair)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace engine::physics_internal

@@ -1,0 +1,20 @@
+#pragma once
+// Engine-internal: the narrow phase's pair callback, with a shortcut for a body near a
+// static triangle mesh or height field that it does not touch.
+//
+// A track's meshes (road, kerbs, verges, barriers, terrain) each span the whole map, so
+// every racer overlaps all of them in the broad phase and the back end tests every part
+// of every racer against each mesh every step, although a racer riding on its wheels
+// touches none of their triangles. The gate asks each such mesh once per pair whether
+// any triangle's bounds come near the body at all; when none do, and testing the pair
+// would leave its cached state as it is (no contact points, the same sub-tests for the
+// same body parts), the test is skipped: what the back end would have done and found is
+// exactly nothing. Every other pair is tested as before.
+
+#include <btBulletDynamicsCommon.h>
+
+namespace engine::physics_internal {
+
+void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
+}  // namespace engine::physics_internal
