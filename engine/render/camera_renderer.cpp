@@ -28,7 +28,7 @@ constexpr int kMaxNesting = 8;
 
 struct DrawItem {
     const Material* material;
-    const Mesh* mesh;
+    Mesh* mesh;
     const Mat4* localToWorld;
     int subMesh;
     int queue;
@@ -212,7 +212,7 @@ void CameraRenderer::Render(Camera& camera) {
 
     s.visible.clear();
     for (MeshRenderer* r : RenderRegistry::Renderers()) {
-        const Mesh* m = r->mesh();
+        Mesh* m = r->mesh();
         if (m == nullptr || !r->hasMaterial()) continue;
         if (!layerShown(r->gameObject().layer()) || !frustum.Intersects(r->bounds())) {
             ++stats.culled;
@@ -232,7 +232,7 @@ void CameraRenderer::Render(Camera& camera) {
     for (ObjectId id : s.visible) {
         auto* r = dynamic_cast<MeshRenderer*>(Object::Lookup(id));
         if (r == nullptr || !r->isActiveAndEnabled()) continue;
-        const Mesh* m = r->mesh();
+        Mesh* m = r->mesh();
         if (m == nullptr || m->subMeshCount() == 0) continue;
         const Vec3 centre = r->bounds().center;
         const float distance = glm::dot(centre - eye, centre - eye);
@@ -273,7 +273,7 @@ void CameraRenderer::Render(Camera& camera) {
     const auto draw = [&](const DrawItem& item) {
         backend.Draw({item.mesh, item.subMesh, item.material, *item.localToWorld, item.billboard});
         ++stats.drawCalls;
-        stats.triangles += static_cast<int>(item.mesh->GetTriangles(item.subMesh).size() / 3);
+        stats.triangles += item.mesh->indexCount(item.subMesh) / 3;
     };
     for (const DrawItem& item : s.opaque) draw(item);
     if (const Material* sky = SkyOf(camera)) backend.DrawSkybox(*sky);

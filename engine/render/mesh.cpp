@@ -24,7 +24,8 @@ Mesh::Mesh(std::string meshName) : name(std::move(meshName)) {}
 
 Mesh::Mesh(const Mesh& other)
     : name(other.name), vertices_(other.vertices_), normals_(other.normals_), tangents_(other.tangents_), colors_(other.colors_), uv_(other.uv_),
-      subMeshes_(other.subMeshes_), bounds_(other.bounds_), dynamic_(other.dynamic_) {}
+      subMeshes_(other.subMeshes_), bounds_(other.bounds_), dynamic_(other.dynamic_), readable_(other.readable_), released_(other.released_),
+      releasedVertexCount_(other.releasedVertexCount_), releasedIndexCounts_(other.releasedIndexCounts_) {}
 
 Mesh::~Mesh() { Renderer::Release(slot_); }
 
@@ -37,47 +38,80 @@ void Mesh::Clear() {
     subMeshes_.resize(1);
     subMeshes_[0].clear();
     bounds_ = Bounds();
-    ++version_;
+    Changed();
 }
 
 void Mesh::SetVertices(std::span<const Vec3> vertices) {
     Assign(vertices_, vertices);
     RecalculateBounds();
-    ++version_;
+    Changed();
 }
 
 void Mesh::SetNormals(std::span<const Vec3> normals) {
     Assign(normals_, normals);
-    ++version_;
+    Changed();
 }
 
 void Mesh::SetTangents(std::span<const Vec4> tangents) {
     Assign(tangents_, tangents);
-    ++version_;
+    Changed();
 }
 
 void Mesh::SetColors(std::span<const Color32> colors) {
     Assign(colors_, colors);
-    ++version_;
+    Changed();
 }
 
 void Mesh::SetColors(std::span<const Color> colors) {
     if (colors.size() > colors_.capacity()) colors_.reserve(std::max(colors.size(), colors_.capacity() * 2));
     colors_.resize(colors.size());
     for (std::size_t i = 0; i < colors.size(); ++i) colors_[i] = ToColor32(colors[i]);
-    ++version_;
+    Changed();
 }
 
 void Mesh::SetUVs(std::span<const Vec2> uvs) {
     Assign(uv_, uvs);
-    ++version_;
+    Changed();
 }
 
 void Mesh::SetTriangles(std::span<const int> triangles, int subMesh) {
     if (subMesh < 0) return;
     if (subMesh >= subMeshCount()) SetSubMeshCount(subMesh + 1);
     Assign(subMeshes_[static_cast<std::size_t>(subMesh)], triangles);
+    Changed();
+}
+
+void Mesh::Changed() {
+    released_ = false;
+    releasedIndexCounts_.clear();
     ++version_;
+}
+
+void Mesh::ReleaseArrays() {
+    if (readable_ || dynamic_ || released_) return;
+    releasedVertexCount_ = static_cast<int>(vertices_.size());
+    releasedIndexCounts_.clear();
+    for (auto& tris : subMeshes_) {
+        releasedIndexCounts_.push_back(static_cast<int>(tris.size()));
+        std::vector<int>().swap(tris);
+    }
+    std::vector<Vec3>().swap(vertices_);
+    std::vector<Vec3>().swap(normals_);
+    std::vector<Vec4>().swap(tangents_);
+    std::vector<Color32>().swap(colors_);
+    std::vector<Vec2>().swap(uv_);
+    released_ = true;
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable) {
+    if (markNoLongerReadable) readable_ = false;
+    Renderer::Upload(*this);
+}
+
+int Mesh::indexCount(int subMesh) const {
+    if (subMesh < 0 || subMesh >= subMeshCount()) return 0;
+    const auto s = static_cast<std::size_t>(subMesh);
+    return released_ ? releasedIndexCounts_[s] : static_cast<int>(subMeshes_[s].size());
 }
 
 const std::vector<int>& Mesh::GetTriangles(int subMesh) const {
@@ -87,16 +121,17 @@ const std::vector<int>& Mesh::GetTriangles(int subMesh) const {
 
 void Mesh::SetSubMeshCount(int count) {
     subMeshes_.resize(static_cast<std::size_t>(std::max(count, 1)));
-    ++version_;
+    Changed();
 }
 
 int Mesh::triangleCount() const {
-    std::size_t n = 0;
-    for (const auto& s : subMeshes_) n += s.size() / 3;
-    return static_cast<int>(n);
+    int n = 0;
+    for (int s = 0; s < subMeshCount(); ++s) n += indexCount(s) / 3;
+    return n;
 }
 
 void Mesh::RecalculateBounds() {
+    if (released_) return;  // the vertices are gone, the bounds stay right
     if (vertices_.empty()) {
         bounds_ = Bounds();
         return;
@@ -127,7 +162,7 @@ void Mesh::RecalculateNormals() {
         s = len > 0 ? s / len : Vec3(0, 1, 0);
     }
     normals_ = std::move(sum);
-    ++version_;
+    Changed();
 }
 
 std::string Mesh::Validate() const {

@@ -8,6 +8,10 @@
 // kind is re-sent at the next draw after any change. Optional arrays are either empty
 // or exactly as long as the vertex array; a mesh that breaks this (or whose triangles
 // name missing vertices) is not drawn, and the reason is logged once per change.
+//
+// A static mesh that nothing reads back (a track's ground, a vehicle's body) can be
+// marked no longer readable: the GPU back end then frees its arrays once it holds them,
+// so that the mesh is kept in memory once, not twice. Counts and bounds stay.
 
 #include <cstdint>
 #include <span>
@@ -54,7 +58,9 @@ public:
     const std::vector<Color32>& colors() const { return colors_; }
     const std::vector<Vec2>& uv() const { return uv_; }
     const std::vector<int>& GetTriangles(int subMesh = 0) const;
-    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+    int vertexCount() const { return released_ ? releasedVertexCount_ : static_cast<int>(vertices_.size()); }
+    // Triangle indices of one sub-mesh (three per triangle); 0 for a missing sub-mesh.
+    int indexCount(int subMesh = 0) const;
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
     // Fewer sub-meshes drop the last ones; more add empty ones.
     void SetSubMeshCount(int count);
@@ -71,6 +77,22 @@ public:
     // Expects frequent changes: the GPU buffers are updated in place.
     void MarkDynamic() { dynamic_ = true; }
     bool isDynamic() const { return dynamic_; }
+
+    // Lets the GPU back end free the arrays once it has them (static meshes only; the
+    // null back end keeps them). Afterwards the getters above give empty arrays (counts
+    // and bounds stay right), a copy cannot be drawn, and a back end started later
+    // cannot draw it either. Setting data after that starts again from empty arrays.
+    void MarkNoLongerReadable() { readable_ = false; }
+    // Sends the mesh to the GPU now (the null back end keeps it as it is), marking it no
+    // longer readable first when asked: a builder that makes many static meshes then
+    // holds each in memory once while it makes the rest.
+    void UploadMeshData(bool markNoLongerReadable);
+    bool isReadable() const { return readable_; }
+    // True once the arrays are gone (see above).
+    bool released() const { return released_; }
+    // Called by a back end holding the current version: frees the arrays of a static
+    // mesh marked no longer readable; does nothing to any other mesh.
+    void ReleaseArrays();
 
     uint64_t serial() const { return serial_; }
     // Bumped by every change to the vertex data or triangles.
@@ -89,11 +111,17 @@ private:
     std::vector<std::vector<int>> subMeshes_{1};
     Bounds bounds_;
     bool dynamic_ = false;
+    bool readable_ = true;
+    bool released_ = false;
+    int releasedVertexCount_ = 0;
+    std::vector<int> releasedIndexCounts_;  // per sub-mesh
     uint64_t serial_ = NewSerial();
     uint64_t version_ = 1;
     mutable GpuSlot slot_;
 
     static uint64_t NewSerial();
+    // Every setter goes through this: new data makes the mesh whole (and readable) again.
+    void Changed();
 };
 
 }  // namespace engine

@@ -47,7 +47,7 @@ Material* MeshRenderer::GetMaterial(int slot) {
     return ref.asset.get();
 }
 
-const Mesh* MeshRenderer::mesh() const {
+Mesh* MeshRenderer::mesh() const {
     if (!*filter_) *filter_ = Handle<MeshFilter>(GetComponent<MeshFilter>());
     const MeshFilter* filter = filter_->Get();
     return filter != nullptr ? filter->sharedMesh().get() : nullptr;

@@ -49,7 +49,7 @@ public:
     Material* GetMaterial(int slot);
 
     // The mesh of the MeshFilter on the same object, or null.
-    const Mesh* mesh() const;
+    Mesh* mesh() const;
     // World-space box around the mesh.
     Bounds bounds() const;
     const Mat4& localToWorldMatrix() const;

@@ -55,7 +55,7 @@ struct RenderPass {
 };
 
 struct DrawCall {
-    const Mesh* mesh = nullptr;
+    Mesh* mesh = nullptr;  // the back end may free the arrays of one marked no longer readable
     int subMesh = 0;
     const Material* material = nullptr;
     Mat4 localToWorld{1};
@@ -77,6 +77,9 @@ public:
     virtual bool ReadPixels(const RenderTexture* source, Image& out) = 0;
     // Frees the GPU copy held in the slot, if it is this back end's.
     virtual void Release(GpuSlot& slot) = 0;
+    // Sends the mesh to the GPU now rather than at its first draw (a back end without a
+    // GPU does nothing).
+    virtual void Upload(Mesh&) {}
 };
 
 }  // namespace engine

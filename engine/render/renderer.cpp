@@ -97,6 +97,8 @@ void Renderer::SetInvertCulling(bool invert) { S().invertCulling = invert; }
 bool Renderer::neverDraws() { return S().neverDraws; }
 void Renderer::SetNeverDraws(bool never) { S().neverDraws = never; }
 
+void Renderer::Upload(Mesh& mesh) { S().backend->Upload(mesh); }
+
 void Renderer::Release(GpuSlot& slot) {
     if (slot.epoch != 0) S().backend->Release(slot);
 }

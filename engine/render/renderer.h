@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class Mesh;
+
 struct RenderStats {
     int cameras = 0;    // camera passes, manual renders and mirror images included
     int drawCalls = 0;
@@ -51,6 +53,8 @@ public:
 
     // Called when a mesh or texture goes away.
     static void Release(GpuSlot& slot);
+    // See Mesh::UploadMeshData.
+    static void Upload(Mesh& mesh);
 
     // A run that will never draw (the headless race) says so before it loads its scene;
     // builders of drawn-only meshes may then leave them out, as they are pure memory

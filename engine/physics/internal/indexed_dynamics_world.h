@@ -4,6 +4,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
+
+#include "engine/physics/internal/ray_candidates.h"
 #include "engine/physics/internal/static_mesh_index.h"
 
 namespace engine::physics_internal {
@@ -12,6 +15,27 @@ class IndexedDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     StaticMeshIndex staticMeshes;
+    RayCandidates rayCandidates;
+
+    // Counts additions and removals of collision objects, so that what is derived from
+    // the list of objects knows when to derive it again.
+    uint64_t objectsVersion() const { return objectsVersion_; }
+
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        ++objectsVersion_;
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    }
+    void removeCollisionObject(btCollisionObject* object) override {
+        ++objectsVersion_;
+        btDiscreteDynamicsWorld::removeCollisionObject(object);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        ++objectsVersion_;
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+
+private:
+    uint64_t objectsVersion_ = 0;
 };
 
 }  // namespace engine::physics_internal

@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/physics/internal/indexed_dynamics_world.h"
 
@@ -104,12 +105,8 @@ private:
 // inside, among them).
 class WorldRay final : public btBroadphaseRayCallback {
 public:
-    WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
-        : from_(from), to_(to), result_(result) {
-        fromTrans_.setIdentity();
-        fromTrans_.setOrigin(from);
-        toTrans_.setIdentity();
-        toTrans_.setOrigin(to);
+    WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, const RayCandidates& candidates)
+        : from_(from), to_(to), result_(result), candidates_(candidates) {
         btVector3 dir = to - from;
         dir.normalize();
         for (int k = 0; k < 3; ++k) {
@@ -120,16 +117,24 @@ public:
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (result_.m_closestHitFraction == btScalar(0)) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (object->getUserIndex() == kRayIndexed) return true;  // tested through the index already
+        return Test(object, candidates_.HeightFieldOf(object));
+    }
+
+    // False once nothing can come nearer than the nearest hit.
+    bool Test(btCollisionObject* object, const HeightFieldRay* heightField) {
+        if (result_.m_closestHitFraction == btScalar(0)) return false;
         if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
-        if (AllSimple(shape))
+        if (heightField != nullptr)
+            heightField->Cast(from_, to_, result_);
+        else if (AllSimple(shape))
             TestSimple(object, shape, pose, -1);
         else
-            btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, pose, result_);
+            btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from_), btTransform(btMatrix3x3::getIdentity(), to_), object,
+                                            shape, pose, result_);
         return true;
     }
 
@@ -171,6 +176,8 @@ private:
     bool RayBox(const btVector3& half, const btTransform& pose, btScalar& fraction, btVector3& normal) const {
         const btTransform inverse = pose.inverse();
         const btVector3 o = inverse * from_;
+        // A racer's sensor rays start inside its own body: no need to go on.
+        if (btFabs(o.x()) <= half.x() && btFabs(o.y()) <= half.y() && btFabs(o.z()) <= half.z()) return false;
         const btVector3 d = inverse.getBasis() * (to_ - from_);
         btScalar enter = -BT_LARGE_FLOAT;
         btScalar leave = BT_LARGE_FLOAT;
@@ -222,38 +229,49 @@ private:
 
     btVector3 from_;
     btVector3 to_;
-    btTransform fromTrans_;
-    btTransform toTrans_;
     btCollisionWorld::RayResultCallback& result_;
+    const RayCandidates& candidates_;
 };
 
 // Up to this many objects a ray checks the bounds of each in turn instead of walking the
-// broadphase tree. A track's meshes, terrain and edge walls each span the whole map, so
-// every node of the tree above them does too and a ray visits nearly the whole tree; a
-// scan can pass over the objects it has no business with (the indexed meshes, and the
-// triggers unless asked for) before touching their bounds.
-constexpr int kMostObjectsToScan = 256;
+// broadphase tree. A track's terrain and edge walls span the whole map, so every node of
+// the tree above them does too and a ray visits nearly the whole tree.
+constexpr std::size_t kMostObjectsToScan = 256;
 
 // The static meshes first: a near hit there lets the rest stop early.
 void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
           btCollisionWorld::RayResultCallback& result) {
-    if (const auto* indexed = dynamic_cast<const IndexedDynamicsWorld*>(&world)) indexed->staticMeshes.Raycast(from, to, result);
-    WorldRay ray(from, to, result);
-    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-    if (objects.size() > kMostObjectsToScan) {
+    if (typeid(world) != typeid(IndexedDynamicsWorld)) {
+        world.rayTest(from, to, result);  // a world without the engine's index
+        return;
+    }
+    auto& indexed = static_cast<IndexedDynamicsWorld&>(world);
+    indexed.staticMeshes.Raycast(from, to, result);
+    RayCandidates& candidates = indexed.rayCandidates;
+    candidates.Refresh(indexed.getCollisionObjectArray(), indexed.objectsVersion(), indexed.staticMeshes.version());
+    WorldRay ray(from, to, result, candidates);
+    const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
+    if (entries.size() > kMostObjectsToScan) {
         world.getBroadphase()->rayTest(from, to, ray);
         return;
     }
-    for (int k = 0; k < objects.size(); ++k) {
-        const btCollisionObject* object = objects[k];
-        const int role = object->getUserIndex();
-        if (role == kRayIndexed || (role == kRayTrigger && !hitTriggers)) continue;
-        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    // The segment's own box rules out most objects (those away from the ray) with a few
+    // comparisons, before the exact test of the ray against their bounds.
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    for (const RayCandidates::Entry& entry : entries) {
+        const btBroadphaseProxy* proxy = entry.object->getBroadphaseHandle();
         if (proxy == nullptr) continue;
+        const btVector3& min = proxy->m_aabbMin;
+        const btVector3& max = proxy->m_aabbMax;
+        // Across the ground first: that is where objects lie apart.
+        if (low.x() > max.x() || high.x() < min.x() || low.z() > max.z() || high.z() < min.z() || low.y() > max.y() || high.y() < min.y())
+            continue;
         const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
         btScalar enter = 0;
         if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
-        if (!ray.process(proxy)) return;
+        if (!ray.Test(entry.object, entry.heightField)) return;
     }
 }
 

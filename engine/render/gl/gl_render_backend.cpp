@@ -235,7 +235,7 @@ void GlRenderBackend::Draw(const DrawCall& call) {
     glUniformMatrix4fv(program->u.model, 1, GL_FALSE, &call.localToWorld[0][0]);
     glUniformMatrix3fv(program->u.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
     glBindVertexArray(mesh->vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, reinterpret_cast<const void*>(static_cast<std::size_t>(first) * sizeof(uint32_t)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), mesh->indexType, mesh->IndexOffset(first));
 }
 
 void GlRenderBackend::DrawSkybox(const Material& sky) {
@@ -249,7 +249,7 @@ void GlRenderBackend::DrawSkybox(const Material& sky) {
     SetState(sky.shader(), false);
     glUniformMatrix4fv(program->u.mvp, 1, GL_FALSE, &skyToGlClip_[0][0]);
     glBindVertexArray(mesh->vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh->subMeshes[0].second), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh->subMeshes[0].second), mesh->indexType, nullptr);
 }
 
 bool GlRenderBackend::ReadPixels(const RenderTexture* source, Image& out) {

@@ -27,6 +27,7 @@ public:
     void DrawSkybox(const Material& sky) override;
     bool ReadPixels(const RenderTexture* source, Image& out) override;
     void Release(GpuSlot& slot) override { resources_.Release(slot); }
+    void Upload(Mesh& mesh) override { resources_.Upload(mesh); }
 
     bool es() const { return es_; }
     // Builds every built-in shader's programs now; false with the first failure in error.

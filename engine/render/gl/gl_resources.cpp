@@ -1,5 +1,6 @@
 #include "engine/render/gl/gl_resources.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -19,6 +20,42 @@ std::size_t Append(std::vector<uint8_t>& bytes, const std::vector<T>& data) {
     bytes.resize(offset + data.size() * sizeof(T));
     if (!data.empty()) std::memcpy(bytes.data() + offset, data.data(), data.size() * sizeof(T));
     return offset;
+}
+
+// Normals of a static mesh go to the GPU as 10 bits a component (a third of the size);
+// the shaders normalise them again. Dynamic meshes and anything outside -1..1 (particle
+// corners ride in the normals) keep full floats.
+bool PackableNormals(const Mesh& mesh) {
+    if (mesh.isDynamic() || mesh.normals().empty()) return false;
+    for (const Vec3& n : mesh.normals())
+        if (!(std::abs(n.x) <= 1 && std::abs(n.y) <= 1 && std::abs(n.z) <= 1)) return false;
+    return true;
+}
+
+std::size_t AppendPackedNormals(std::vector<uint8_t>& bytes, const std::vector<Vec3>& normals) {
+    const std::size_t offset = bytes.size();
+    bytes.resize(offset + normals.size() * sizeof(uint32_t));
+    const auto field = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 511.0f))) & 0x3FFu; };
+    for (std::size_t i = 0; i < normals.size(); ++i) {
+        const uint32_t packed = field(normals[i].x) | (field(normals[i].y) << 10) | (field(normals[i].z) << 20);
+        std::memcpy(bytes.data() + offset + i * sizeof(uint32_t), &packed, sizeof(uint32_t));
+    }
+    return offset;
+}
+
+// Every sub-mesh's triangles in a row, as Index values; records where each begins.
+template <class Index>
+void AppendIndices(std::vector<uint8_t>& bytes, const Mesh& mesh, GlMesh& m) {
+    std::size_t count = 0;
+    for (int s = 0; s < mesh.subMeshCount(); ++s) count += mesh.GetTriangles(s).size();
+    bytes.resize(count * sizeof(Index));
+    auto* out = reinterpret_cast<Index*>(bytes.data());
+    uint32_t first = 0;
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const std::vector<int>& tris = mesh.GetTriangles(s);
+        m.subMeshes.emplace_back(first, static_cast<uint32_t>(tris.size()));
+        for (int i : tris) out[first++] = static_cast<Index>(i);
+    }
 }
 
 void Pointer(GLuint location, bool present, GLint size, GLenum type, GLboolean normalised, std::size_t offset) {
@@ -90,10 +127,21 @@ GlMesh& GlResources::MeshSlot(const Mesh& mesh) {
     return m;
 }
 
-GlMesh* GlResources::Upload(const Mesh& mesh) {
+GlMesh* GlResources::Upload(Mesh& mesh) {
     GlMesh& m = MeshSlot(mesh);
-    if (m.version == mesh.version()) return m.drawable ? &m : nullptr;
+    if (m.version == mesh.version()) {
+        if (!m.drawable) return nullptr;
+        mesh.ReleaseArrays();  // marked no longer readable since it was sent
+        return &m;
+    }
     if (m.rejectedVersion == mesh.version()) return nullptr;
+    if (mesh.released()) {
+        Log::Error("mesh '" + mesh.name + "' has no vertices left to send: marked no longer readable, it gave them up to the GPU, " +
+                   "so neither a copy made since nor a renderer started since can draw it; build it again");
+        m.rejectedVersion = mesh.version();
+        m.drawable = false;
+        return nullptr;
+    }
     if (std::string problem = mesh.Validate(); !problem.empty()) {
         Log::Error(problem + "; it is not drawn until fixed");
         m.rejectedVersion = mesh.version();
@@ -106,35 +154,36 @@ GlMesh* GlResources::Upload(const Mesh& mesh) {
 
     vertexBytes_.clear();
     const std::size_t positions = Append(vertexBytes_, mesh.vertices());
-    const std::size_t normals = Append(vertexBytes_, mesh.normals());
+    const bool packNormals = PackableNormals(mesh);
+    const std::size_t normals = packNormals ? AppendPackedNormals(vertexBytes_, mesh.normals()) : Append(vertexBytes_, mesh.normals());
     const std::size_t tangents = Append(vertexBytes_, mesh.tangents());
     const std::size_t colors = Append(vertexBytes_, mesh.colors());
     const std::size_t uvs = Append(vertexBytes_, mesh.uv());
 
-    indices_.clear();
     m.subMeshes.clear();
-    for (int s = 0; s < mesh.subMeshCount(); ++s) {
-        const std::vector<int>& tris = mesh.GetTriangles(s);
-        m.subMeshes.emplace_back(static_cast<uint32_t>(indices_.size()), static_cast<uint32_t>(tris.size()));
-        for (int i : tris) indices_.push_back(static_cast<uint32_t>(i));
-    }
+    // Half the index memory for every mesh of up to 65536 vertices, which is nearly all.
+    m.indexType = mesh.vertexCount() <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (m.indexType == GL_UNSIGNED_SHORT) AppendIndices<uint16_t>(indexBytes_, mesh, m);
+    else AppendIndices<uint32_t>(indexBytes_, mesh, m);
 
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     Fill(GL_ARRAY_BUFFER, m.vboCapacity, vertexBytes_.data(), vertexBytes_.size(), mesh.isDynamic());
     Pointer(kPosition, true, 3, GL_FLOAT, GL_FALSE, positions);
-    Pointer(kNormal, !mesh.normals().empty(), 3, GL_FLOAT, GL_FALSE, normals);
+    if (packNormals) Pointer(kNormal, true, 4, GL_INT_2_10_10_10_REV, GL_TRUE, normals);
+    else Pointer(kNormal, !mesh.normals().empty(), 3, GL_FLOAT, GL_FALSE, normals);
     Pointer(kTangent, !mesh.tangents().empty(), 4, GL_FLOAT, GL_FALSE, tangents);
     Pointer(kColor, !mesh.colors().empty(), 4, GL_UNSIGNED_BYTE, GL_TRUE, colors);
     Pointer(kUV, !mesh.uv().empty(), 2, GL_FLOAT, GL_FALSE, uvs);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    Fill(GL_ELEMENT_ARRAY_BUFFER, m.iboCapacity, indices_.data(), indices_.size() * sizeof(uint32_t), mesh.isDynamic());
+    Fill(GL_ELEMENT_ARRAY_BUFFER, m.iboCapacity, indexBytes_.data(), indexBytes_.size(), mesh.isDynamic());
     glBindVertexArray(0);
     // A big mesh (a track's ground) goes up once: its scratch copy is not worth keeping,
     // and the meshes sent every frame (particles, skid marks) stay well under this.
     constexpr std::size_t kScratchKept = std::size_t{1} << 20;  // bytes
     if (vertexBytes_.capacity() > kScratchKept) std::vector<uint8_t>().swap(vertexBytes_);
-    if (indices_.capacity() * sizeof(uint32_t) > kScratchKept) std::vector<uint32_t>().swap(indices_);
+    if (indexBytes_.capacity() > kScratchKept) std::vector<uint8_t>().swap(indexBytes_);
+    mesh.ReleaseArrays();
     return &m;
 }
 

@@ -25,7 +25,13 @@ struct GlMesh {
     uint64_t version = 0;          // of the mesh last sent
     uint64_t rejectedVersion = 0;  // last version found broken (reported once)
     bool drawable = false;
+    GLenum indexType = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT when every vertex index fits
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, index count
+
+    // Byte offset of index i in the index buffer, for glDrawElements.
+    const void* IndexOffset(uint32_t i) const {
+        return reinterpret_cast<const void*>(static_cast<std::size_t>(i) * (indexType == GL_UNSIGNED_SHORT ? 2 : 4));
+    }
 };
 
 struct GlTexture {
@@ -48,7 +54,8 @@ public:
     GlResources& operator=(const GlResources&) = delete;
 
     // Null when the mesh has nothing to draw or is broken (reported once per version).
-    GlMesh* Upload(const Mesh& mesh);
+    // A static mesh marked no longer readable gives up its arrays once sent.
+    GlMesh* Upload(Mesh& mesh);
     // Bound to GL_TEXTURE_2D of the active unit, with its contents and sampling current.
     GLuint BindTexture(const Texture& texture);
     // 0 when the framebuffer cannot be made.
@@ -69,7 +76,7 @@ private:
     std::vector<uint32_t> freeMeshes_;
     std::vector<GlTexture> textures_;
     std::vector<uint32_t> freeTextures_;
-    std::vector<uint32_t> indices_;     // scratch: every sub-mesh's triangles in a row
+    std::vector<uint8_t> indexBytes_;   // scratch: every sub-mesh's triangles in a row
     std::vector<uint8_t> vertexBytes_;  // scratch: the vertex blocks in a row
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -22,6 +23,7 @@ constexpr float kMinBrakeZone = 20.0f;    // m
 constexpr float kMaxBrakeZone = 350.0f;   // m; most of the way down from kTopSpeed at kDeceleration
 constexpr float kMinBraking = 10.0f;      // km/h a bend must cost before it gets a brake zone
 constexpr float kSameSpeed = 1.1f;        // within this factor of the apex speed the racer is already slow
+constexpr float kFlatOutShare = 0.99f;    // of kTopSpeed: a racer no faster than this need not brake yet
 constexpr float kAlwaysBrakeRadius = 60.0f; // m; bends this tight get a zone even when the one before already slowed the racer
 constexpr float kTimeTrialRunUp = 300.0f; // m before the line
 constexpr float kCheckpointSpacing = 700.0f;  // m of lap per time checkpoint
@@ -166,6 +168,7 @@ void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
     const std::vector<float>& speed = layout.profile.speed;
     const int n = line.count();
     const auto v = [&](int i) { return speed[static_cast<std::size_t>((i % n + n) % n)]; };
+    const auto braking = [&](int i) { return layout.profile.brakingSpeed[static_cast<std::size_t>((i % n + n) % n)]; };
     const std::vector<TrackBend> bends = BrakingBends(layout.profile, n);
     const auto tightest = std::min_element(bends.begin(), bends.end(),
                                            [](const TrackBend& a, const TrackBend& b) { return a.minRadius < b.minRadius; });
@@ -178,41 +181,97 @@ void PlaceBrakeZones(const TrackLayout& layout, TrackModel& model) {
     for (auto it = bends.begin(); it != bends.end(); ++it) {
         const TrackBend& b = *it;
         // Back from the apex through the bend taken at the apex's speed, then through the
-        // braking before it, to the last point where the modelled speed still rose.
+        // braking before it, to the last point where the modelled speed still rose: that
+        // decides whether the bend costs enough to need a zone.
         int start = b.apex;
         const int longest = static_cast<int>(kMaxBrakeZone / line.step());
         while (b.apex - start < longest && v(start - 1) <= v(b.apex) * kSameSpeed) --start;
         while (b.apex - start < longest && v(start - 1) > v(start) + 1e-4f) --start;
         const float drop = (v(start) - v(b.apex)) * kMetresPerSecondToKmh;
         if (drop < kMinBraking && it != tightest && b.minRadius > kAlwaysBrakeRadius) continue;
+        // The zone itself reaches back to where a vehicle at kTopSpeed must start braking,
+        // through the whole bend (whose grip speed may dip and rise again before its
+        // apex) and the braking before it.
+        const int bendLength = ((b.apex - b.run.start) % n + n) % n;
+        while (b.apex - start < bendLength + longest && braking(start - 1) < kTopSpeed * kFlatOutShare) --start;
         start = std::min(start, b.apex - static_cast<int>(std::ceil(kMinBrakeZone / line.step())));
 
         pending.push_back({b.apex, b.apex - start, b.minRadius});
     }
-    // A racer leaving one zone's boxes stops braking, so zones must not overlap: each
-    // starts no earlier than the apex before it (the racer is then at that bend's speed).
-    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.apex < b.apex; });
-    for (std::size_t k = 0; k < pending.size(); ++k) {
-        const Pending& p = pending[k];
-        const int before = pending[(k + pending.size() - 1) % pending.size()].apex;
-        const int gap = pending.size() == 1 ? n : ((p.apex - before) % n + n) % n;
-        const int start = p.apex - std::max(1, std::min(p.samples, gap));
-
+    // What each sample asks for: a zone's last stretch before its apex the bend's grip
+    // speed, the rest of it the speed from which the way on can still be braked (never
+    // below the apex's speed), so a slow vehicle is not held back where a fast one must
+    // already be braking. Where zones meet, the lower ask wins: a racer leaving one
+    // zone's boxes stops braking, so zones must not overlap, and the tighter bend ahead
+    // must not be hidden behind a gentle one.
+    const int tailSamples = static_cast<int>(std::ceil(kMinBrakeZone / line.step()));
+    const int boxSamples = std::max(1, static_cast<int>(std::lround(kBrakeBoxLength / line.step())));
+    struct Ask {
+        float speed = std::numeric_limits<float>::infinity();  // km/h
+        int zone = -1;      // index into pending
+        bool tail = false;  // in that zone's last stretch
+    };
+    std::vector<Ask> ask(static_cast<std::size_t>(n));
+    for (std::size_t z = 0; z < pending.size(); ++z) {
+        const Pending& p = pending[z];
+        const float apexSpeed = TrackProfile::GripSpeed(p.radius) * kMetresPerSecondToKmh;
+        for (int back = 1; back <= std::min(p.samples, n); ++back) {
+            const int i = ((p.apex - back) % n + n) % n;
+            const bool tail = back <= tailSamples;
+            const float speedHere = tail ? apexSpeed : std::max(apexSpeed, braking(i) * kMetresPerSecondToKmh);
+            Ask& a = ask[static_cast<std::size_t>(i)];
+            if (speedHere < a.speed) a = Ask{speedHere, static_cast<int>(z), tail};
+        }
+    }
+    // Cut the covered stretches into zones: a zone's last stretch is one zone, the rest
+    // one per box length; each asks for the lowest speed in it.
+    int origin = 0;
+    while (origin < n && ask[static_cast<std::size_t>(origin)].zone >= 0) ++origin;
+    if (origin == n) origin = 0;
+    const auto emit = [&](int from, int to) {  // samples [from, to), unwrapped
+        float slowest = std::numeric_limits<float>::infinity();
+        int owner = -1;
+        // Up to the first sample past the zone: a racer leaving it at its speed must
+        // still make the next one.
+        for (int i = from; i <= to; ++i) {
+            const Ask& a = ask[static_cast<std::size_t>(i % n)];
+            // Past the zone the braking curve, not the grip speed of a last stretch ahead.
+            const float speedHere = i == to && a.tail ? std::max(a.speed, braking(i) * kMetresPerSecondToKmh) : a.speed;
+            if (speedHere < slowest) {
+                slowest = speedHere;
+                owner = a.zone;
+            }
+        }
+        if (owner < 0 || slowest >= kTopSpeed * kMetresPerSecondToKmh) return;
         BrakeZone zone;
-        zone.targetSpeed = TrackProfile::GripSpeed(p.radius) * kMetresPerSecondToKmh;
-        zone.bendRadius = p.radius;
-        zone.startDistance = line.sample(start).distance;
-        zone.apexDistance = line.sample(p.apex).distance;
+        zone.targetSpeed = slowest;
+        zone.bendRadius = pending[static_cast<std::size_t>(owner)].radius;
+        zone.startDistance = line.sample(from % n).distance;
+        zone.apexDistance = line.sample(to % n).distance;
         float length = zone.apexDistance - zone.startDistance;
-        if (length < 0) length += line.length();
-        const int boxes = std::max(1, static_cast<int>(std::ceil(length / kBrakeBoxLength)));
+        if (length <= 0) length += line.length();
+        const int boxes = std::max(1, static_cast<int>(std::ceil(length / kBrakeBoxLength - 1e-3f)));
         const float piece = length / static_cast<float>(boxes);
-        for (int k2 = 0; k2 < boxes; ++k2) {
-            const float from = zone.startDistance + piece * static_cast<float>(k2);
+        for (int k = 0; k < boxes; ++k) {
+            const float at = zone.startDistance + piece * static_cast<float>(k);
             // Boxes overlap by a metre so no gap opens where they meet in a bend.
-            zone.boxes.push_back(RoadBox(layout, from + piece * 0.5f, piece + 1, 0, 0));
+            zone.boxes.push_back(RoadBox(layout, at + piece * 0.5f, piece + 1, 0, 0));
         }
         model.brakeZones.push_back(std::move(zone));
+    };
+    int from = -1;
+    for (int u = origin; u <= origin + n; ++u) {
+        const Ask* a = u < origin + n ? &ask[static_cast<std::size_t>(u % n)] : nullptr;
+        const bool covered = a != nullptr && a->zone >= 0;
+        if (from >= 0) {
+            const Ask& first = ask[static_cast<std::size_t>(from % n)];
+            const bool sameTail = covered && a->tail == first.tail && (!a->tail || a->zone == first.zone);
+            if (!covered || !sameTail || (!first.tail && u - from >= boxSamples)) {
+                emit(from, u);
+                from = -1;
+            }
+        }
+        if (covered && from < 0) from = u;
     }
     std::sort(model.brakeZones.begin(), model.brakeZones.end(),
               [](const BrakeZone& a, const BrakeZone& b) { return a.apexDistance < b.apexDistance; });

@@ -166,6 +166,7 @@ std::shared_ptr<engine::Mesh> RenderMesh(const TrackMesh& m) {
     mesh->SetUVs(m.uvs);
     mesh->SetColors(m.colors);
     mesh->SetTriangles(std::vector<int>(m.indices.begin(), m.indices.end()));
+    mesh->UploadMeshData(true);  // colliders keep their own copy: drawing needs only the GPU's
     return mesh;
 }
 
@@ -339,6 +340,7 @@ std::shared_ptr<engine::Mesh> GroundTile(const TrackModel& model, int c0, int r0
     mesh->SetNormals(normals);
     mesh->SetColors(colours);
     mesh->SetTriangles(triangles);
+    mesh->UploadMeshData(true);  // drawn only: the terrain collider has the heightfield
     return mesh;
 }
 
@@ -541,6 +543,7 @@ public:
         mesh->SetNormals(normals_);
         mesh->SetColors(colours_);
         mesh->SetTriangles(triangles_);
+        mesh->UploadMeshData(true);  // drawn only
         return mesh;
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/race/track/track_limits.h"
 
@@ -106,17 +107,22 @@ TrackProfile TrackProfile::Analyse(const CentreLine& line) {
     // From the slowest point, which no other constraint can lower, accelerate forwards
     // and brake backwards once round the lap.
     const int slowest = static_cast<int>(std::min_element(limit.begin(), limit.end()) - limit.begin());
-    p.speed = limit;
-    for (int k = 1; k < n; ++k) {
-        const float prev = p.speed[static_cast<std::size_t>(Wrap(slowest + k - 1, n))];
-        float& v = p.speed[static_cast<std::size_t>(Wrap(slowest + k, n))];
-        v = std::min(v, std::sqrt(prev * prev + 2 * kAcceleration * line.step()));
-    }
-    for (int k = 1; k < n; ++k) {
-        const float next = p.speed[static_cast<std::size_t>(Wrap(slowest - k + 1, n))];
-        float& v = p.speed[static_cast<std::size_t>(Wrap(slowest - k, n))];
-        v = std::min(v, std::sqrt(next * next + 2 * kDeceleration * line.step()));
-    }
+    const auto model = [&](float acceleration) {
+        std::vector<float> speed = limit;
+        for (int k = 1; k < n; ++k) {
+            const float prev = speed[static_cast<std::size_t>(Wrap(slowest + k - 1, n))];
+            float& v = speed[static_cast<std::size_t>(Wrap(slowest + k, n))];
+            v = std::min(v, std::sqrt(prev * prev + 2 * acceleration * line.step()));
+        }
+        for (int k = 1; k < n; ++k) {
+            const float next = speed[static_cast<std::size_t>(Wrap(slowest - k + 1, n))];
+            float& v = speed[static_cast<std::size_t>(Wrap(slowest - k, n))];
+            v = std::min(v, std::sqrt(next * next + 2 * kDeceleration * line.step()));
+        }
+        return speed;
+    };
+    p.speed = model(kAcceleration);
+    p.brakingSpeed = model(std::numeric_limits<float>::infinity());  // never short of power
 
     std::vector<int> straightLabel(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)

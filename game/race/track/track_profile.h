@@ -33,6 +33,10 @@ struct TrackStraight {
 
 struct TrackProfile {
     std::vector<float> speed;  // m/s at each sample
+    // m/s at each sample for a vehicle never short of power: grip-limited in bends and
+    // braking-limited before them, kTopSpeed elsewhere: the fastest a racer may go
+    // there and still make every bend ahead.
+    std::vector<float> brakingSpeed;
     std::vector<TrackBend> bends;          // in driving order round the lap, tighter than kBendRadius
     std::vector<TrackBend> slowBends;      // in driving order, every bend the fastest vehicles cannot take flat out
     std::vector<TrackStraight> straights;  // in driving order, each at least kMinStraightLength long

@@ -123,6 +123,7 @@ std::shared_ptr<engine::Mesh> MeshBuilder::Build(std::string name) const {
     mesh->SetNormals(normals_);
     mesh->SetColors(colours_);
     mesh->SetTriangles(triangles_);
+    mesh->UploadMeshData(true);  // only drawn: the GPU copy is all it needs
     return mesh;
 }
 

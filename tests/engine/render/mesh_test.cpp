@@ -1,4 +1,5 @@
-// Meshes made in code: winding and normals, bounds, validation of broken meshes.
+// Meshes made in code: winding and normals, bounds, validation of broken meshes, and what
+// a mesh keeps once it has given its arrays up to the GPU.
 
 #include <cmath>
 #include <functional>
@@ -75,6 +76,44 @@ TEST(Mesh, RecalculatedNormalsAverageTheFacesAroundEachVertex) {
     expectNormal(5, {s, s, 0});
     // On the ridge two left triangles meet one right one of the same area.
     expectNormal(2, glm::normalize(Vec3(-1, 3, 0)));
+}
+
+TEST(Mesh, ReleasedArraysLeaveTheCountsSubMeshesAndBoundsAsTheyWere) {
+    auto cube = MeshPrimitives::Cube();
+    const int sideA[] = {0, 1, 2}, sideB[] = {4, 5, 6, 4, 6, 7};
+    cube->SetTriangles(sideA, 0);
+    cube->SetTriangles(sideB, 1);
+    const Bounds bounds = cube->bounds();
+    cube->ReleaseArrays();
+    EXPECT_FALSE(cube->released()) << "a readable mesh keeps its arrays";
+
+    cube->MarkNoLongerReadable();
+    cube->ReleaseArrays();
+    ASSERT_TRUE(cube->released());
+    cube->RecalculateBounds();
+    EXPECT_EQ(cube->bounds().min(), bounds.min());
+    EXPECT_EQ(cube->bounds().max(), bounds.max());
+    EXPECT_EQ(cube->vertexCount(), 24);
+    EXPECT_EQ(cube->subMeshCount(), 2);
+    EXPECT_EQ(cube->indexCount(0), 3);
+    EXPECT_EQ(cube->indexCount(1), 6);
+    EXPECT_EQ(cube->indexCount(2), 0);
+    EXPECT_EQ(cube->triangleCount(), 3);
+    EXPECT_TRUE(cube->uv().empty());
+    EXPECT_TRUE(cube->tangents().empty());
+    const Mesh copy(*cube);
+    EXPECT_TRUE(copy.released()) << "a copy has nothing to draw with either";
+    EXPECT_EQ(copy.triangleCount(), 3);
+}
+
+TEST(Mesh, WithoutAGpuSendingAMeshKeepsItsArrays) {
+    // The null back end serves headless runs and tests: they may still read every vertex.
+    auto quad = MeshPrimitives::Quad();
+    const std::vector<Vec3> vertices = quad->vertices();
+    quad->UploadMeshData(true);
+    EXPECT_FALSE(quad->isReadable());
+    EXPECT_FALSE(quad->released());
+    EXPECT_EQ(quad->vertices(), vertices);
 }
 
 TEST(Mesh, ValidationNamesTheMeshAndWhatIsWrong) {

@@ -9,66 +9,18 @@
 #include <set>
 #include <vector>
 
-#include "engine/audio/audio_clip_loader.h"
-#include "engine/content/component_registry.h"
-#include "engine/content/resources.h"
-#include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
-#include "engine/platform/window.h"
-#include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/render_asset_loaders.h"
-#include "engine/render/render_settings.h"
-#include "engine/render/renderer.h"
-#include "engine/render/screen.h"
-#include "engine/render/screen_capture.h"
 #include "game/app/race_scene_start.h"
-#include "game/app/register_game_components.h"
-#include "game/app/windowed_game.h"
 #include "game/camera/player_camera.h"
 #include "game/vehicle/look/vehicle_look.h"
+#include "tests/game/app/offscreen_race.h"
 
 namespace Velrun::test {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
-
-class WindowedRaceRender : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::SetCurrentPrefs(engine::PreferenceStore::OpenInMemory());
-        ViewChoice view;
-        view.width = kWidth;
-        view.height = kHeight;
-        std::string error;
-        window_ = OpenGameWindow(view, true, error);
-        if (window_ == nullptr) GTEST_SKIP() << "no offscreen OpenGL context on this machine: " << error;
-        engine::RegisterEngineComponents();
-        engine::RegisterAudioClipLoader();
-        engine::RegisterRenderAssetLoaders();
-        RegisterGameComponents();
-        ASSERT_TRUE(engine::SceneManager::Initialise(world_, engine::Resources::ContentRoot()));
-    }
-    void TearDown() override {
-        engine::Renderer::Shutdown();
-        window_.reset();
-        engine::RenderSettings::Reset();
-        engine::Screen::ReportSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight, false);
-        engine::Resources::UnloadAll();
-    }
-
-    engine::Image Frame() {
-        engine::Renderer::RenderFrame();
-        engine::Image image;
-        EXPECT_TRUE(engine::ScreenCapture::ReadPixels(image));
-        return image;
-    }
-
-    engine::World world_;
-    std::unique_ptr<engine::Window> window_;
-};
+using WindowedRaceRender = OffscreenRace;
 
 int Difference(engine::Color32 a, engine::Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 

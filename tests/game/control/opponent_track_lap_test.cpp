@@ -23,15 +23,10 @@ constexpr float kLapsLimit = 1200;   // s of race time: three laps of the longes
 // come from the same builder and the same code paths.
 constexpr float kShortDrive = 20;    // s of race time
 constexpr float kShortDistance = 50;  // m of route: under way, even with a hairpin off the grid
-// Running wide over the verge in a bend and back is racing (2-5 s at most, measured);
-// driving on through the grass is leaving the road (tens of seconds when it happens).
-constexpr float kLongestOffRoad = 8;  // s off the road in one stretch
-// RidgebackPass's summit hairpin: a car creeping round it at walking pace cuts over the
-// inside verge for 7-8 s (the hairpin's inside is being widened).
-constexpr float kHairpinOffRoad = 10;  // s
-// On Level 1's fast sweepers the superbike on Hard still runs wide for up to 8.5 s:
-// its look-ahead is shorter than its braking distance at 250 km/h (open AI tuning).
-constexpr float kFastBendOffRoad = 9;  // s
+// Running wide over the verge in a bend and back is racing (up to 3.4 s, measured on
+// every track and template over three seeds and two grid slots); driving on through
+// the grass is leaving the road (tens of seconds when it happens).
+constexpr float kLongestOffRoad = 5;  // s off the road in one stretch
 
 struct Pairing {
     const char* name;   // of the test case
@@ -39,7 +34,6 @@ struct Pairing {
     int level;          // ladder level index for the "Race" scene, -1 for a circuit scene
     const char* bike;   // AI templates, as a race spawns them
     const char* car;
-    float longestOffRoad = kLongestOffRoad;  // s
 };
 
 class OpponentTrackLap : public ::testing::TestWithParam<Pairing> {};
@@ -66,17 +60,16 @@ TEST_P(OpponentTrackLap, AnAiMotorbikeAndAnAiCarRaceCleanly) {
         }
         EXPECT_EQ(r->stuckRespawns, 0);
         EXPECT_EQ(r->respawns, 0) << "driven all the way, never put back";
-        EXPECT_LT(r->longestOffRoad, p.longestOffRoad) << "s off the road in one go";
+        EXPECT_LT(r->longestOffRoad, kLongestOffRoad) << "s off the road in one go";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedTracks, OpponentTrackLap,
     ::testing::Values(Pairing{"SunvaleRing", "SunvaleRing", -1, "OpponentVehicles/Tempest1000", "OpponentVehicles/SolanoGT"},
-                      Pairing{"RidgebackPass", "RidgebackPass", -1, "OpponentVehicles/Kestrel125", "OpponentVehicles/Wren16",
-                              kHairpinOffRoad},
+                      Pairing{"RidgebackPass", "RidgebackPass", -1, "OpponentVehicles/Kestrel125", "OpponentVehicles/Wren16"},
                       Pairing{"HarbourLoop", "HarbourLoop", -1, "OpponentVehicles/Kestrel125", "OpponentVehicles/Wren16"},
-                      Pairing{"Level01", "Race", 0, "OpponentVehicles/Tempest1000", "OpponentVehicles/Wren16", kFastBendOffRoad},
+                      Pairing{"Level01", "Race", 0, "OpponentVehicles/Tempest1000", "OpponentVehicles/Wren16"},
                       Pairing{"Level09", "Race", 8, "OpponentVehicles/Kestrel125", "OpponentVehicles/Wren16"},
                       Pairing{"Level24", "Race", 23, "OpponentVehicles/Tempest1000", "OpponentVehicles/SolanoGT"}),
     [](const ::testing::TestParamInfo<Pairing>& info) { return std::string(info.param.name); });

@@ -4,8 +4,8 @@
 // of them the AI's own stuck check asked for), time with a wheel off the road, and
 // overtakes. The AI lap tests and the AI driving benchmark share it.
 //
-// Load() builds the scene from content (the scene's own racers need race preferences
-// and are left out), Spawn() puts a copy of an AI template on a grid slot with a
+// Load() builds the scene from content and takes out the field the race spawns from
+// the preferences' defaults, Spawn() puts a copy of an AI template on a grid slot with a
 // difficulty, Go() is "GO!" for the spawned racers, and Tick() steps one frame and
 // updates the records. Header-only so the test and bench binaries each build it.
 

@@ -78,23 +78,54 @@ TEST(TrackBuilder, GivesTheSameModelEveryTime) {
 }
 
 // Long straights into wide corners: every corner the fastest vehicles cannot take flat
-// out gets a brake zone to its apex, with the corner's grip speed as its target.
+// out gets brake zones down to its apex, ending at the corner's grip speed; the steps
+// before it ask for speeds a racer at kDeceleration can still brake from in time.
 TEST(TrackBuilder, PlacesABrakeZoneBeforeEveryCornerTooFastToTakeFlatOut) {
     using namespace TrackLimits;
     struct Case {
         float radius;  // m
-        int zones;     // at least this many (a spline corner may tighten where it meets the straight)
+        int corners;   // at least this many apexes (a spline corner may tighten where it meets the straight)
     };
     for (const Case& c : {Case{120, 4}, Case{400, 4}, Case{600, 4}}) {
         const TrackBuild build = BuildTrack(RoundedRectangle(1500, 300, c.radius, 12));
         ASSERT_TRUE(build.model) << c.radius << ": " << (build.issues.empty() ? "" : build.issues.front().ToString());
         const std::vector<BrakeZone>& zones = build.model->brakeZones;
-        EXPECT_GE(static_cast<int>(zones.size()), c.zones) << c.radius;
+        const float lap = build.model->lapLength;
+        int apexes = 0;
         for (const BrakeZone& z : zones) {
             EXPECT_GT(z.bendRadius, 0.5f * c.radius);
             EXPECT_LT(z.bendRadius, 1.05f * c.radius);
-            EXPECT_NEAR(z.targetSpeed, TrackProfile::GripSpeed(z.bendRadius) * kMetresPerSecondToKmh, 0.01f);
+            const float grip = TrackProfile::GripSpeed(z.bendRadius) * kMetresPerSecondToKmh;
+            EXPECT_GE(z.targetSpeed, grip - 0.01f) << c.radius;
+            EXPECT_LT(z.targetSpeed, kTopSpeed * kMetresPerSecondToKmh) << c.radius;
+            if (std::fabs(z.targetSpeed - grip) > 0.01f) continue;
+            ++apexes;
+            // Every step that leads into this apex without a gap.
+            const float apex = z.apexDistance;
+            float reach = z.startDistance;
+            for (bool extended = true; extended;) {
+                extended = false;
+                for (const BrakeZone& step : zones) {
+                    if (std::fabs(step.apexDistance - reach) > 0.5f || &step == &z) continue;
+                    float toApex = apex - step.apexDistance;
+                    if (toApex < 0) toApex += lap;
+                    const float v = step.targetSpeed / kMetresPerSecondToKmh;
+                    const float vApex = grip / kMetresPerSecondToKmh;
+                    EXPECT_LE(v * v, vApex * vApex + 2 * kDeceleration * toApex + 1) << c.radius << ": step " << step.apexDistance;
+                    reach = step.startDistance;
+                    extended = true;
+                }
+            }
+            // ...and they begin where a racer near top speed must start braking (a zone
+            // that stopped at a dip in the grip speed inside the bend was 20 m long).
+            float span = apex - reach;
+            if (span < 0) span += lap;
+            const float vApex = grip / kMetresPerSecondToKmh;
+            const float fast = 0.95f * kTopSpeed;
+            const float needed = std::min(300.0f, (fast * fast - vApex * vApex) / (2 * kDeceleration));
+            EXPECT_GE(span, needed) << c.radius << ": apex " << apex;
         }
+        EXPECT_GE(apexes, c.corners) << c.radius;
     }
 }
 

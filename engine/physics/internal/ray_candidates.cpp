@@ -1,0 +1,31 @@
+#include "engine/physics/internal/ray_candidates.h"
+
+#include "engine/physics/internal/records.h"
+
+namespace engine::physics_internal {
+
+const HeightFieldRay* RayCandidates::HeightFieldOf(const btCollisionObject* object) const {
+    for (const HeightFieldRay& field : heightFields_)
+        if (field.object() == object) return &field;
+    return nullptr;
+}
+
+void RayCandidates::Rebuild(const btCollisionObjectArray& objects, uint64_t objectsVersion, uint64_t indexVersion) {
+    objectsVersion_ = objectsVersion;
+    indexVersion_ = indexVersion;
+    solids_.clear();
+    all_.clear();
+    heightFields_.clear();
+    for (int k = 0; k < objects.size(); ++k)
+        if (auto field = HeightFieldRay::For(*objects[k])) heightFields_.push_back(*field);
+    for (int k = 0; k < objects.size(); ++k) {
+        btCollisionObject* object = objects[k];
+        const int role = object->getUserIndex();
+        if (role == kRayIndexed) continue;
+        const Entry entry{object, HeightFieldOf(object)};
+        all_.push_back(entry);
+        if (role != kRayTrigger) solids_.push_back(entry);
+    }
+}
+
+}  // namespace engine::physics_internal
