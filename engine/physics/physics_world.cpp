@@ -57,10 +57,6 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     return true;
 }
 
-bool PhysicsWorld::AnyColliderNear(Vec3 lo, Vec3 hi, const std::function<bool(const Collider&)>& near) {
-    return impl_->AnyColliderNear(physics_internal::ToBt(lo), physics_internal::ToBt(hi), near);
-}
-
 bool PhysicsWorld::Linecast(Vec3 start, Vec3 end, RaycastHit& hit, uint32_t layerMask, QueryTriggerInteraction triggers) {
     return Raycast(start, end - start, Distance(start, end), hit, layerMask, triggers);
 }

@@ -14,7 +14,6 @@
 // addresses or wall-clock time.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,13 +54,6 @@ public:
     // Every hit along the ray, nearest first (out is cleared first); returns the count.
     int RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
                    uint32_t layerMask = kDefaultRaycastLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-
-    // Whether `near` answers true for a collider whose bounds (world, with the back end's
-    // margins) reach the box [lo, hi] (m). Every collider that a ray lying inside the box
-    // could hit is asked (some others may be), so a false answer says that no such ray can
-    // hit one that `near` would accept: much cheaper than the ray when the box holds only
-    // road and a few triggers.
-    bool AnyColliderNear(Vec3 lo, Vec3 hi, const std::function<bool(const Collider&)>& near);
 
     // Builds the back end's shapes for every collider in the scene now, so that the first
     // step or query after loading a big scene does not pay for it (a track's height field

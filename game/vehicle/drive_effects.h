@@ -58,11 +58,6 @@ inline constexpr float kSteerHelpMaxJump = 10;       // degrees: larger yaw chan
 // Statistics. The AI sensors and the slipstream react only to these.
 bool IsLiveRacer(const engine::Collider& collider);
 
-// Whether a live racer other than self's could be hit by the ray of `length` m from
-// origin along self's forward: false when no such racer's bounds come near the ray, so
-// that the ray (nearly always road and nothing else) need not be cast.
-bool LiveRacerMayBeAhead(engine::Transform& self, engine::Vec3 origin, float length);
-
 // Set-up of the two loops, fully 3D: the engine clip plays from the start; the nitro
 // clip waits, stopped and silent, so that the first burn fades in like every later one.
 template <class D>
@@ -217,7 +212,6 @@ void Slipstream(D& d, engine::Rigidbody& body) {
     if (d.currentSpeed <= kSlipstreamMinSpeed || d.motorInput <= 0) return;
     engine::Transform& self = body.transform();
     const engine::Vec3 origin = self.position() + engine::Vec3(0, d.slipstreamRayHeight, 0);
-    if (!LiveRacerMayBeAhead(self, origin, d.slipstreamRayLength)) return;
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, self.forward(), d.slipstreamRayLength, hit)) return;
     if (&hit.collider->transform().root() == &self.root() || !IsLiveRacer(*hit.collider)) return;

@@ -5,8 +5,6 @@
 
 #include "engine/physics/internal/physics_world_impl.h"
 
-#include <LinearMath/btAabbUtil2.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -131,23 +129,6 @@ private:
     BodyRecord& body_;
     const LayerMatrix& matrix_;
     btVector3 lo_, hi_;
-};
-
-// Static colliders whose broadphase bounds reach a box, asked in turn until one is accepted.
-class StaticNear final : public btBroadphaseAabbCallback {
-public:
-    explicit StaticNear(const std::function<bool(const Collider&)>& near) : near_(near) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (found) return false;
-        const ObjectInfo* info = InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (info == nullptr || info->owner != nullptr || info->collider == nullptr || info->collider->collider == nullptr) return true;
-        found = near_(*info->collider->collider);
-        return !found;
-    }
-    bool found = false;
-
-private:
-    const std::function<bool(const Collider&)>& near_;
 };
 
 bool SweptPathClear(BodyRecord& body, const LayerMatrix& matrix, btBroadphaseInterface& broadphase, const btVector3& from,
@@ -781,29 +762,6 @@ void PhysicsWorldImpl::WriteTransform(BodyRecord& body) {
     body.transformVersion = t.version();
     for (ColliderRecord* rec : body.solids) rec->transformVersion = rec->collider->transform().version();
     for (ColliderRecord* rec : body.triggers) rec->transformVersion = rec->collider->transform().version();
-}
-
-bool PhysicsWorldImpl::AnyColliderNear(const btVector3& lo, const btVector3& hi, const std::function<bool(const Collider&)>& near) {
-    PrepareQueries();
-    btVector3 a, b;
-    for (const auto& bodyPtr : bodies_) {
-        const BodyRecord& body = *bodyPtr;
-        if (!body.body) continue;
-        if (!body.solids.empty()) {
-            body.body->getCollisionShape()->getAabb(body.body->getWorldTransform(), a, b);
-            if (TestAabbAgainstAabb2(a, b, lo, hi))
-                for (const ColliderRecord* rec : body.solids)
-                    if (rec->collider != nullptr && near(*rec->collider)) return true;
-        }
-        for (const ColliderRecord* rec : body.triggers) {
-            if (rec->collider == nullptr || !rec->object) continue;
-            rec->object->getCollisionShape()->getAabb(rec->object->getWorldTransform(), a, b);
-            if (TestAabbAgainstAabb2(a, b, lo, hi) && near(*rec->collider)) return true;
-        }
-    }
-    StaticNear probe(near);
-    dynamics_->getBroadphase()->aabbTest(lo, hi, probe);
-    return probe.found;
 }
 
 // ---------------------------------------------------------------- the step

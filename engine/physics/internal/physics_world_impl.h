@@ -9,7 +9,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,10 +56,6 @@ public:
     }
     // A registered component changed something that needs Sync (centre of mass).
     void MarkDirty() { dirty_ = true; }
-
-    // See PhysicsWorld::AnyColliderNear. Bodies and what moves with them are bounded at
-    // their current poses, the static rest through the broadphase.
-    bool AnyColliderNear(const btVector3& lo, const btVector3& hi, const std::function<bool(const Collider&)>& near);
 
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     const ProjectSettings& settings() const;
