@@ -278,8 +278,19 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
 }  // namespace
 
 bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
+    RayMemo* memo = typeid(world) == typeid(IndexedDynamicsWorld) ? &static_cast<IndexedDynamicsWorld&>(world).rayMemo : nullptr;
+    const bool remember = memo != nullptr && memo->open();
+    std::size_t slot = 0;
+    if (remember) {
+        const RayMemo::Key key(from, to, filter);
+        if (const RayMemo::Answer* known = memo->Find(key, slot)) {
+            if (known->found) hit = known->hit;
+            return known->found;
+        }
+    }
     ClosestRay ray(from, to, filter);
     Cast(world, from, to, filter.hitTriggers, ray);
+    if (remember) memo->Keep(RayMemo::Key(from, to, filter), slot, RayMemo::Answer{ray.hasHit(), ray.best});
     if (!ray.hasHit()) return false;
     hit = ray.best;
     return true;
