@@ -16,6 +16,7 @@ bool Same(const RayMemo::Key& a, const RayMemo::Key& b) {
 }  // namespace
 
 void RayMemo::Forget() {
+    ++epoch_;
     if (used_ == 0) return;
     ++generation_;  // every slot reads as free without touching them
     used_ = 0;

@@ -35,6 +35,9 @@ public:
     // Forgets every answer.
     void Forget();
     bool open() const { return open_; }
+    // Counts the Forgets: what else is worked out once for the world as it stands (the
+    // poses of bodies' parts) is good while the memo is open and this has not moved on.
+    uint64_t epoch() const { return epoch_; }
 
     // A ray and its filter as the memo tells them apart: bit for bit (a ray a rounding
     // apart is another ray).
@@ -64,6 +67,7 @@ private:
     std::vector<Slot> slots_;  // open addressing, a power of two long
     std::size_t used_ = 0;
     uint64_t generation_ = 1;
+    uint64_t epoch_ = 1;
     bool open_ = true;
 };
 

@@ -147,5 +147,42 @@ TEST(RayMemo, RepeatedRaysSeeWhatChangedSinceTheirFirstCast) {
     }
 }
 
+// The poses of a body's parts are worked out once for the rays cast between two steps;
+// a ray first cast after a step must find the parts where that step left them.
+TEST(RayMemo, RaysAfterAStepSeeTheBodysPartsWhereTheStepLeftThem) {
+    struct Case {
+        const char* what;
+        std::function<void(Rigidbody& car, GameObject& nose)> change;
+        float distanceAfter;  // m, of the ray along x at the nose's height
+    };
+    const Case cases[] = {
+        {"the body carried on", [](Rigidbody& car, GameObject&) { car.SetVelocity({50, 0, 0}); }, 6.5f},
+        {"the part moved on the body", [](Rigidbody&, GameObject& nose) { nose.transform().SetLocalPosition({-2, 0.5f, 0}); }, 3.5f},
+    };
+    for (const Case& c : cases) {
+        World world;
+        Scene& s = world.activeScene();
+        GameObject& root = s.CreateGameObject("Car");
+        root.transform().SetPosition({6, 0, 0});
+        Rigidbody& car = root.AddComponent<Rigidbody>();
+        car.useGravity = false;
+        GameObject& body = s.CreateGameObject("Body", &root.transform());
+        body.AddComponent<BoxCollider>().size = {2, 0.5f, 2};
+        GameObject& nose = s.CreateGameObject("Nose", &root.transform());
+        nose.transform().SetLocalPosition({0, 0.5f, 0});
+        nose.AddComponent<BoxCollider>().size = {1, 0.5f, 1};
+        world.Tick(kStep);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {1, 0, 0}, 20, hit)) << c.what;
+        ASSERT_NEAR(hit.distance, 5.5f, 1e-4f) << c.what;
+        c.change(car, nose);
+        world.Tick(kStep);
+        // Another ray than before, so that no kept answer stands in for it.
+        ASSERT_TRUE(Physics::Raycast({0, 0.55f, 0}, {1, 0, 0}, 20, hit)) << c.what;
+        EXPECT_NEAR(hit.distance, c.distanceAfter, 1e-3f) << c.what;
+        EXPECT_EQ(hit.collider, nose.GetComponent<Collider>()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
