@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/physics/internal/ray_candidates.h"
+#include "engine/physics/internal/ray_memo.h"
 #include "engine/physics/internal/static_mesh_index.h"
 
 namespace engine::physics_internal {
@@ -16,6 +17,7 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     StaticMeshIndex staticMeshes;
     RayCandidates rayCandidates;
+    RayMemo rayMemo;  // the physics world tells it when to forget
 
     // Counts additions and removals of collision objects, so that what is derived from
     // the list of objects knows when to derive it again.

@@ -298,6 +298,7 @@ Terrain* PhysicsWorldImpl::FirstTerrain() const {
 // ---------------------------------------------------------------- structure
 
 void PhysicsWorldImpl::DetectChanges() {
+    dynamics_->rayMemo.Forget();  // layers and proxies may change below
     const auto& wanted = settings().collisionMatrix;
     if (wanted != matrix_) {
         matrix_ = wanted;
@@ -351,6 +352,7 @@ void PhysicsWorldImpl::SweepRemoved() {
 
 void PhysicsWorldImpl::Sync() {
     dirty_ = false;
+    dynamics_->rayMemo.Forget();
     SweepRemoved();
     SortBySerial(bodies_);
     SortBySerial(colliders_);
@@ -768,6 +770,7 @@ void PhysicsWorldImpl::WriteTransform(BodyRecord& body) {
 
 void PhysicsWorldImpl::Step(float dt) {
     if (dt <= 0) return;
+    dynamics_->rayMemo.Close();  // bodies move from here on
     DetectChanges();
     if (dirty_) Sync();
     for (auto& body : bodies_) ApplyBodySettings(*body);
@@ -779,6 +782,7 @@ void PhysicsWorldImpl::Step(float dt) {
     PrepareBodies(dt);
     dynamics_->stepSimulation(dt, 0, dt);
     FinishBodies();
+    dynamics_->rayMemo.Open();  // nothing moves again before the next step
     contacts_.Collect(*dispatcher_);
     contacts_.Deliver();
 }

@@ -22,10 +22,12 @@ void RayCandidates::Rebuild(const btCollisionObjectArray& objects, uint64_t obje
         btCollisionObject* object = objects[k];
         const int role = object->getUserIndex();
         if (role == kRayIndexed) continue;
-        const Entry entry{object, HeightFieldOf(object)};
+        const Entry entry{object, HeightFieldOf(object), all_.size()};
         all_.push_back(entry);
         if (role != kRayTrigger) solids_.push_back(entry);
     }
+    partPoses_.assign(all_.size(), {});
+    partEpochs_.assign(all_.size(), 0);
 }
 
 }  // namespace engine::physics_internal

@@ -19,7 +19,25 @@ public:
     struct Entry {
         btCollisionObject* object;
         const HeightFieldRay* heightField;  // its march, or null for the back end's own test
+        std::size_t slot;                   // the object's place in the part poses
     };
+
+    // The world pose of one box or sphere an object is built of, and its inverse.
+    struct PartPose {
+        btTransform pose;
+        btTransform inverse;
+    };
+    // The poses of the parts of the object in slot as of epoch, or null when they were
+    // worked out for another.
+    std::vector<PartPose>* PartPoses(std::size_t slot, uint64_t epoch) {
+        return partEpochs_[slot] == epoch ? &partPoses_[slot] : nullptr;
+    }
+    // Where to work them out anew for epoch.
+    std::vector<PartPose>& NewPartPoses(std::size_t slot, uint64_t epoch) {
+        partEpochs_[slot] = epoch;
+        partPoses_[slot].clear();
+        return partPoses_[slot];
+    }
 
     // Brings the lists up to date; the versions count changes of the world's objects and
     // of the index's roles.
@@ -38,6 +56,8 @@ private:
     std::vector<Entry> solids_;
     std::vector<Entry> all_;
     std::vector<HeightFieldRay> heightFields_;
+    std::vector<std::vector<PartPose>> partPoses_;  // by slot
+    std::vector<uint64_t> partEpochs_;               // by slot; 0: never worked out
     uint64_t objectsVersion_ = UINT64_MAX;
     uint64_t indexVersion_ = UINT64_MAX;
 };

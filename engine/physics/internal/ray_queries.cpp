@@ -105,8 +105,10 @@ private:
 // inside, among them).
 class WorldRay final : public btBroadphaseRayCallback {
 public:
-    WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, const RayCandidates& candidates)
-        : from_(from), to_(to), result_(result), candidates_(candidates) {
+    // epoch: of the world as it stands, for the poses of bodies' parts; 0 while it moves.
+    WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, RayCandidates& candidates,
+             uint64_t epoch)
+        : from_(from), to_(to), result_(result), candidates_(candidates), epoch_(epoch) {
         btVector3 dir = to - from;
         dir.normalize();
         for (int k = 0; k < 3; ++k) {
@@ -122,8 +124,11 @@ public:
         return Test(object, candidates_.HeightFieldOf(object));
     }
 
-    // False once nothing can come nearer than the nearest hit.
-    bool Test(btCollisionObject* object, const HeightFieldRay* heightField) {
+    static constexpr std::size_t kNoSlot = SIZE_MAX;
+
+    // False once nothing can come nearer than the nearest hit. slot: the object's place
+    // in the candidates' part poses, if it has one.
+    bool Test(btCollisionObject* object, const HeightFieldRay* heightField, std::size_t slot = kNoSlot) {
         if (result_.m_closestHitFraction == btScalar(0)) return false;
         if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = object->getCollisionShape();
@@ -131,7 +136,7 @@ public:
         if (heightField != nullptr)
             heightField->Cast(from_, to_, result_);
         else if (AllSimple(shape))
-            TestSimple(object, shape, pose, -1);
+            TestSimple(object, shape, pose, slot);
         else
             btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from_), btTransform(btMatrix3x3::getIdentity(), to_), object,
                                             shape, pose, result_);
@@ -152,18 +157,54 @@ private:
         return true;
     }
 
-    void TestSimple(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose, int child) {
-        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int k = 0; k < compound->getNumChildShapes(); ++k)
-                TestSimple(object, compound->getChildShape(k), pose * compound->getChildTransform(k), k);
+    // The boxes and spheres of object: their poses are worked out once for all the rays
+    // cast while the world stands still (a racer's sensors meet the same bodies again
+    // and again), otherwise for this ray alone.
+    void TestSimple(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose, std::size_t slot) {
+        const bool compound = shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+        const auto* parts = compound ? static_cast<const btCompoundShape*>(shape) : nullptr;
+        const std::size_t count = compound ? static_cast<std::size_t>(parts->getNumChildShapes()) : 1;
+        if (epoch_ == 0 || slot == kNoSlot) {
+            scratch_.clear();
+            PosesOf(shape, pose, scratch_);
+            TestParts(object, shape, scratch_);
             return;
         }
+        std::vector<RayCandidates::PartPose>* poses = candidates_.PartPoses(slot, epoch_);
+        if (poses == nullptr || poses->size() != count) {
+            poses = &candidates_.NewPartPoses(slot, epoch_);
+            PosesOf(shape, pose, *poses);
+        }
+        TestParts(object, shape, *poses);
+    }
+
+    static void PosesOf(const btCollisionShape* shape, const btTransform& pose, std::vector<RayCandidates::PartPose>& out) {
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+            out.push_back({pose, pose.inverse()});
+            return;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int k = 0; k < compound->getNumChildShapes(); ++k) {
+            const btTransform part = pose * compound->getChildTransform(k);
+            out.push_back({part, part.inverse()});
+        }
+    }
+
+    void TestParts(const btCollisionObject* object, const btCollisionShape* shape, const std::vector<RayCandidates::PartPose>& poses) {
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+            TestPart(object, shape, poses[0], -1);
+            return;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int k = 0; k < compound->getNumChildShapes(); ++k) TestPart(object, compound->getChildShape(k), poses[static_cast<std::size_t>(k)], k);
+    }
+
+    void TestPart(const btCollisionObject* object, const btCollisionShape* shape, const RayCandidates::PartPose& part, int child) {
         btScalar fraction = 0;
         btVector3 normal;
         const bool hit = shape->getShapeType() == BOX_SHAPE_PROXYTYPE
-                             ? RayBox(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), pose, fraction, normal)
-                             : RaySphere(static_cast<const btSphereShape*>(shape)->getRadius(), pose.getOrigin(), fraction, normal);
+                             ? RayBox(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), part, fraction, normal)
+                             : RaySphere(static_cast<const btSphereShape*>(shape)->getRadius(), part.pose.getOrigin(), fraction, normal);
         if (!hit || fraction >= result_.m_closestHitFraction) return;
         // Children of a body are told apart the way the back end does: part -1, index = child.
         btCollisionWorld::LocalShapeInfo info{-1, child};
@@ -173,8 +214,9 @@ private:
 
     // Entry into the box (half extents, at pose) along from → to; a ray that starts inside
     // sees out of it and hits nothing.
-    bool RayBox(const btVector3& half, const btTransform& pose, btScalar& fraction, btVector3& normal) const {
-        const btTransform inverse = pose.inverse();
+    bool RayBox(const btVector3& half, const RayCandidates::PartPose& part, btScalar& fraction, btVector3& normal) const {
+        const btTransform& pose = part.pose;
+        const btTransform& inverse = part.inverse;
         const btVector3 o = inverse * from_;
         // A racer's sensor rays start inside its own body: no need to go on.
         if (btFabs(o.x()) <= half.x() && btFabs(o.y()) <= half.y() && btFabs(o.z()) <= half.z()) return false;
@@ -230,7 +272,9 @@ private:
     btVector3 from_;
     btVector3 to_;
     btCollisionWorld::RayResultCallback& result_;
-    const RayCandidates& candidates_;
+    RayCandidates& candidates_;
+    uint64_t epoch_;
+    std::vector<RayCandidates::PartPose> scratch_;
 };
 
 // Up to this many objects a ray checks the bounds of each in turn instead of walking the
@@ -249,7 +293,7 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
     indexed.staticMeshes.Raycast(from, to, result);
     RayCandidates& candidates = indexed.rayCandidates;
     candidates.Refresh(indexed.getCollisionObjectArray(), indexed.objectsVersion(), indexed.staticMeshes.version());
-    WorldRay ray(from, to, result, candidates);
+    WorldRay ray(from, to, result, candidates, indexed.rayMemo.open() ? indexed.rayMemo.epoch() : 0);
     const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
     if (entries.size() > kMostObjectsToScan) {
         world.getBroadphase()->rayTest(from, to, ray);
@@ -271,15 +315,26 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
         const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
         btScalar enter = 0;
         if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
-        if (!ray.Test(entry.object, entry.heightField)) return;
+        if (!ray.Test(entry.object, entry.heightField, entry.slot)) return;
     }
 }
 
 }  // namespace
 
 bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
+    RayMemo* memo = typeid(world) == typeid(IndexedDynamicsWorld) ? &static_cast<IndexedDynamicsWorld&>(world).rayMemo : nullptr;
+    const bool remember = memo != nullptr && memo->open();
+    std::size_t slot = 0;
+    if (remember) {
+        const RayMemo::Key key(from, to, filter);
+        if (const RayMemo::Answer* known = memo->Find(key, slot)) {
+            if (known->found) hit = known->hit;
+            return known->found;
+        }
+    }
     ClosestRay ray(from, to, filter);
     Cast(world, from, to, filter.hitTriggers, ray);
+    if (remember) memo->Keep(RayMemo::Key(from, to, filter), slot, RayMemo::Answer{ray.hasHit(), ray.best});
     if (!ray.hasHit()) return false;
     hit = ray.best;
     return true;
