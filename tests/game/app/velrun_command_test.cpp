@@ -1,28 +1,15 @@
 // The velrun program as a user runs it: exit statuses and what it prints.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "tests/game/app/velrun_process.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;  // stdout and stderr together
-};
+using Outcome = Velrun::test::VelrunOutcome;
 
-Outcome RunVelrun(const std::string& arguments) {
-    const std::string command = std::string(VELRUN_BINARY) + " " + arguments + " 2>&1";
-    Outcome out{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out.output += buffer.data();
-    const int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+Outcome RunVelrun(const std::string& arguments) { return Velrun::test::RunVelrunProcess(arguments); }
 
 TEST(VelrunCommand, ListsTheBuildListOneNameALine) {
     const Outcome o = RunVelrun("--list-scenes");
