@@ -38,7 +38,7 @@ std::unique_ptr<RenderBackend> GlRenderBackend::Create(std::string& error) {
 }
 
 GlRenderBackend::GlRenderBackend(bool es, uint32_t epoch)
-    : es_(es), resources_(epoch), programs_(Shader::All().size() * 2), skyCube_(std::make_unique<Mesh>(*MeshPrimitives::Cube())) {
+    : es_(es), trianglesPerFlush_(es ? 0 : kDesktopTrianglesPerFlush), resources_(epoch), programs_(Shader::All().size() * 2), skyCube_(std::make_unique<Mesh>(*MeshPrimitives::Cube())) {
     // Attribute values for meshes without the array: white vertex colours, an upward normal.
     glVertexAttrib4f(1, 0, 1, 0, 0);
     glVertexAttrib4f(2, 1, 0, 0, 1);
@@ -236,6 +236,11 @@ void GlRenderBackend::Draw(const DrawCall& call) {
     glUniformMatrix3fv(program->u.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
     glBindVertexArray(mesh->vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), mesh->indexType, mesh->IndexOffset(first));
+    trianglesSinceFlush_ += static_cast<int>(count / 3);
+    if (trianglesPerFlush_ > 0 && trianglesSinceFlush_ >= trianglesPerFlush_) {
+        glFlush();
+        trianglesSinceFlush_ = 0;
+    }
 }
 
 void GlRenderBackend::DrawSkybox(const Material& sky) {

@@ -35,6 +35,12 @@ public:
 
 private:
     static constexpr int kMaxTextureUnits = 8;
+    // Desktop GL hands the driver each stretch of this many triangles as soon as it is
+    // recorded, so that the GPU (or a software rasteriser's threads) draws it while the
+    // rest of the frame is still being recorded: on llvmpipe a frame is otherwise all
+    // vertex work first, then all pixel work. Tile-based mobile GPUs would end their
+    // tile pass at every flush, so ES contexts flush only when the frame is presented.
+    static constexpr int kDesktopTrianglesPerFlush = 24000;
 
     GlRenderBackend(bool es, uint32_t epoch);
     GlProgram* Program(const Shader& shader, bool billboard);
@@ -46,6 +52,8 @@ private:
     void SetDepthWrite(bool on);
 
     bool es_;
+    int trianglesPerFlush_;      // 0: never before the frame ends
+    int trianglesSinceFlush_ = 0;
     GlResources resources_;
     std::vector<GlProgram> programs_;  // by shader index × 2 + billboard
     std::unique_ptr<Mesh> skyCube_;
