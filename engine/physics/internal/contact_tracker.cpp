@@ -18,8 +18,16 @@ Vec3 VelocityOf(const ColliderRecord* rec) { return rec->owner != nullptr ? rec-
 
 }  // namespace
 
-void ContactTracker::Collect(btDispatcher& dispatcher) {
+void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<TriggerTouch>& touches) {
     samples_.clear();
+    for (const TriggerTouch& t : touches) {
+        ColliderRecord* r0 = t.part;
+        ColliderRecord* r1 = t.trigger;
+        if (r0 == r1 || r0->collider == nullptr || r1->collider == nullptr) continue;
+        if (r1->serial < r0->serial) std::swap(r0, r1);
+        // A trigger's callbacks carry no contact points.
+        samples_.push_back({r0->serial, r1->serial, r0, r1, Vec3(0), Vec3(0), 0});
+    }
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);

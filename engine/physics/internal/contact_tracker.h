@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/internal/records.h"
+#include "engine/physics/internal/trigger_overlap.h"
 
 namespace engine {
 class Behaviour;
@@ -22,8 +23,9 @@ namespace engine::physics_internal {
 
 class ContactTracker {
 public:
-    // Reads the contacts the last simulation step left in the dispatcher.
-    void Collect(btDispatcher& dispatcher);
+    // Reads the contacts the last simulation step left in the dispatcher, and the trigger
+    // overlaps decided without the back end's contact points.
+    void Collect(btDispatcher& dispatcher, const std::vector<TriggerTouch>& touches);
     // Calls the behaviours; safe against callbacks that create or remove anything.
     void Deliver();
 

@@ -154,8 +154,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : scene_(scene) {
     pools.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
-    dispatcher_->setNearCallback(&GatedNearCallback);
+    dispatcher_ = std::make_unique<GatedDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<IndexedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
@@ -783,7 +782,7 @@ void PhysicsWorldImpl::Step(float dt) {
     dynamics_->stepSimulation(dt, 0, dt);
     FinishBodies();
     dynamics_->rayMemo.Open();  // nothing moves again before the next step
-    contacts_.Collect(*dispatcher_);
+    contacts_.Collect(*dispatcher_, dispatcher_->triggerTouches());
     contacts_.Deliver();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/physics/internal/indexed_dynamics_world.h"
 #include "engine/physics/internal/contact_tracker.h"
 #include "engine/physics/internal/records.h"
+#include "engine/physics/internal/static_contact_gate.h"
 #include "engine/physics/internal/wheel_solver.h"
 
 namespace engine {
@@ -100,7 +101,7 @@ private:
 
     Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<GatedDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<IndexedDynamicsWorld> dynamics_;

@@ -118,8 +118,34 @@ bool NothingToTest(const btBroadphasePair& pair) {
 
 }  // namespace
 
+GatedDispatcher::GatedDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
+    setNearCallback(&GatedNearCallback);
+}
+
+void GatedDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) {
+    touches_.clear();
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+}
+
 void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE && NothingToTest(pair)) return;
+    if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        auto& gated = static_cast<GatedDispatcher&>(dispatcher);  // the only dispatcher given this callback
+        const std::size_t before = gated.touches_.size();
+        if (DecideTriggerPair(*a, *b, gated.touches_)) {
+            // Ruled out as the back end would (an ignore list, say): nothing touches.
+            if (!dispatcher.needsCollision(a, b)) gated.touches_.resize(before);
+            // No contact points of its own are kept for a decided pair.
+            if (pair.m_algorithm != nullptr) {
+                pair.m_algorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            return;
+        }
+        if (NothingToTest(pair)) return;
+    }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 

@@ -9,11 +9,30 @@
 // any triangle's bounds come near the body at all; when none do, and testing the pair
 // would leave its cached state as it is (no contact points, the same sub-tests for the
 // same body parts), the test is skipped: what the back end would have done and found is
-// exactly nothing. Every other pair is tested as before.
+// exactly nothing. Pairs of a trigger box and a body of boxes are decided by the
+// trigger overlap test instead (trigger_overlap.h). Every other pair is tested as before.
 
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
+#include "engine/physics/internal/trigger_overlap.h"
+
 namespace engine::physics_internal {
+
+// The back end's dispatcher with the gate as its pair callback; it keeps the trigger
+// overlaps its last pass over the pairs found, in the order of the pairs.
+class GatedDispatcher final : public btCollisionDispatcher {
+public:
+    explicit GatedDispatcher(btCollisionConfiguration* configuration);
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) override;
+
+    const std::vector<TriggerTouch>& triggerTouches() const { return touches_; }
+
+private:
+    friend void GatedNearCallback(btBroadphasePair&, btCollisionDispatcher&, const btDispatcherInfo&);
+    std::vector<TriggerTouch> touches_;
+};
 
 void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
