@@ -9,6 +9,7 @@
 #include "engine/physics/internal/ray_candidates.h"
 #include "engine/physics/internal/ray_memo.h"
 #include "engine/physics/internal/static_mesh_index.h"
+#include "engine/physics/internal/static_trigger_index.h"
 
 namespace engine::physics_internal {
 
@@ -18,10 +19,13 @@ public:
     StaticMeshIndex staticMeshes;
     RayCandidates rayCandidates;
     RayMemo rayMemo;  // the physics world tells it when to forget
+    StaticTriggerIndex* staticTriggers = nullptr;  // the trigger boxes kept out of this world
 
     // Counts additions and removals of collision objects, so that what is derived from
     // the list of objects knows when to derive it again.
     uint64_t objectsVersion() const { return objectsVersion_; }
+    // For objects that come or go beside the back end's list (the static triggers).
+    void NoteObjectsChanged() { ++objectsVersion_; }
 
     void addCollisionObject(btCollisionObject* object, int group, int mask) override {
         ++objectsVersion_;

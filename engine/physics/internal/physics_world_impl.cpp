@@ -158,6 +158,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : scene_(scene) {
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<IndexedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
+    dynamics_->staticTriggers = &staticTriggers_;
+    dispatcher_->moreTouches = [this](std::vector<TriggerTouch>& touches) { FindStaticTriggerTouches(touches); };
     dynamics_->setGravity(btVector3(0, -kGravity, 0));
     // Static objects only change when moved, and then their bounds are updated by hand.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -421,6 +423,11 @@ void PhysicsWorldImpl::Attach(ColliderRecord& rec, BodyRecord* owner) {
         const Transform& t = c.transform();
         const btTransform pose = rec.built.worldAligned ? Translation(t.position()) : PoseOf(t);
         rec.object->setWorldTransform(pose * rec.built.offset);
+        if (rec.trigger && StaticTriggerIndex::Takes(*rec.built.shape)) {
+            staticTriggers_.Add(rec);
+            dynamics_->NoteObjectsChanged();
+            return;
+        }
     }
     dynamics_->addCollisionObject(rec.object.get(), 1, -1);
     rec.object->forceActivationState(owner != nullptr ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -429,7 +436,12 @@ void PhysicsWorldImpl::Attach(ColliderRecord& rec, BodyRecord* owner) {
 void PhysicsWorldImpl::Detach(ColliderRecord& rec) {
     if (!rec.attached) return;
     if (rec.object) {
-        dynamics_->removeCollisionObject(rec.object.get());
+        if (rec.indexed) {
+            staticTriggers_.Remove(rec);
+            dynamics_->NoteObjectsChanged();
+        } else {
+            dynamics_->removeCollisionObject(rec.object.get());
+        }
         rec.object.reset();
         if (rec.owner != nullptr) EraseValue(rec.owner->triggers, &rec);
     } else if (rec.owner != nullptr && rec.built.shape) {
@@ -584,6 +596,8 @@ void PhysicsWorldImpl::RefreshLayers(ColliderRecord& rec) {
 
 void PhysicsWorldImpl::RefreshProxy(btCollisionObject& object) {
     // Pairs are filtered once, when found: drop them (and their contacts) and look again.
+    const ObjectInfo* info = InfoOf(&object);
+    if (info != nullptr && info->collider != nullptr && info->collider->indexed) return;  // not in the broad phase
     if (object.getBroadphaseHandle() != nullptr) dynamics_->refreshBroadphaseProxy(&object);
 }
 
@@ -653,7 +667,8 @@ void PhysicsWorldImpl::SyncPoses() {
         rec->transformVersion = t.version();
         const btTransform pose = rec->built.worldAligned ? Translation(t.position()) : PoseOf(t);
         rec->object->setWorldTransform(pose * rec->built.offset);
-        dynamics_->updateSingleAabb(rec->object.get());
+        if (rec->indexed) staticTriggers_.Moved(*rec);
+        else dynamics_->updateSingleAabb(rec->object.get());
         staticMoved = true;
     }
     if (staticMoved) dynamics_->staticMeshes.Update(colliders_);
@@ -763,6 +778,15 @@ void PhysicsWorldImpl::WriteTransform(BodyRecord& body) {
     body.transformVersion = t.version();
     for (ColliderRecord* rec : body.solids) rec->transformVersion = rec->collider->transform().version();
     for (ColliderRecord* rec : body.triggers) rec->transformVersion = rec->collider->transform().version();
+}
+
+void PhysicsWorldImpl::FindStaticTriggerTouches(std::vector<TriggerTouch>& touches) {
+    for (auto& body : bodies_) {
+        if (!body->inWorld) continue;
+        if (!body->solids.empty()) staticTriggers_.FindTouches(*body->body, body->info.layerBits, matrix_, *dynamics_, touches);
+        for (ColliderRecord* rec : body->triggers)
+            if (rec->object) staticTriggers_.FindTouches(*rec->object, rec->info.layerBits, matrix_, *dynamics_, touches);
+    }
 }
 
 // ---------------------------------------------------------------- the step

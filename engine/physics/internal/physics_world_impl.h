@@ -17,6 +17,7 @@
 #include "engine/physics/internal/contact_tracker.h"
 #include "engine/physics/internal/records.h"
 #include "engine/physics/internal/static_contact_gate.h"
+#include "engine/physics/internal/static_trigger_index.h"
 #include "engine/physics/internal/wheel_solver.h"
 
 namespace engine {
@@ -98,6 +99,7 @@ private:
     void RefreshProxy(btCollisionObject& object);
     void AddBodyToWorld(BodyRecord& body);
     void ComputeSprungMasses();
+    void FindStaticTriggerTouches(std::vector<TriggerTouch>& touches);
 
     Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
@@ -110,6 +112,7 @@ private:
     std::array<uint32_t, ProjectSettings::kLayerCount> matrix_{};
     Records<BodyRecord> bodies_;
     Records<ColliderRecord> colliders_;
+    StaticTriggerIndex staticTriggers_;
     Records<WheelRecord> wheels_;
     std::vector<Handle<Terrain>> terrains_;
     bool dirty_ = false;

@@ -10,11 +10,13 @@ const HeightFieldRay* RayCandidates::HeightFieldOf(const btCollisionObject* obje
     return nullptr;
 }
 
-void RayCandidates::Rebuild(const btCollisionObjectArray& objects, uint64_t objectsVersion, uint64_t indexVersion) {
+void RayCandidates::Rebuild(const btCollisionObjectArray& objects, StaticTriggerIndex* triggers, uint64_t objectsVersion,
+                            uint64_t indexVersion) {
     objectsVersion_ = objectsVersion;
     indexVersion_ = indexVersion;
     solids_.clear();
     all_.clear();
+    staticTriggers_.clear();
     heightFields_.clear();
     for (int k = 0; k < objects.size(); ++k)
         if (auto field = HeightFieldRay::For(*objects[k])) heightFields_.push_back(*field);
@@ -26,6 +28,11 @@ void RayCandidates::Rebuild(const btCollisionObjectArray& objects, uint64_t obje
         all_.push_back(entry);
         if (role != kRayTrigger) solids_.push_back(entry);
     }
+    if (triggers != nullptr)
+        for (ColliderRecord* rec : triggers->all()) {
+            staticTriggers_.push_back({rec->object.get(), nullptr, all_.size()});
+            all_.push_back(staticTriggers_.back());
+        }
     partPoses_.assign(all_.size(), {});
     partEpochs_.assign(all_.size(), 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Engine-internal: the collision objects a ray looks at one by one, in the world's order:
-// every object but the static meshes the index holds, with the triggers kept apart so
+// every object but the static meshes the index holds, and the static triggers kept beside
+// the world, with the triggers kept apart so
 // that a ray that ignores them (nearly every one) never touches them, and for each height
 // field its march. Derived again from the world's objects whenever objects come or go or
 // the index hands out other ray roles; a ray pays one comparison of two counts otherwise.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/physics/internal/height_field_ray.h"
+#include "engine/physics/internal/static_trigger_index.h"
 
 namespace engine::physics_internal {
 
@@ -41,20 +43,22 @@ public:
 
     // Brings the lists up to date; the versions count changes of the world's objects and
     // of the index's roles.
-    void Refresh(const btCollisionObjectArray& objects, uint64_t objectsVersion, uint64_t indexVersion) {
-        if (objectsVersion != objectsVersion_ || indexVersion != indexVersion_) Rebuild(objects, objectsVersion, indexVersion);
+    void Refresh(const btCollisionObjectArray& objects, StaticTriggerIndex* triggers, uint64_t objectsVersion, uint64_t indexVersion) {
+        if (objectsVersion != objectsVersion_ || indexVersion != indexVersion_) Rebuild(objects, triggers, objectsVersion, indexVersion);
     }
 
     const std::vector<Entry>& solids() const { return solids_; }  // all but triggers
     const std::vector<Entry>& all() const { return all_; }        // triggers too
+    const std::vector<Entry>& staticTriggers() const { return staticTriggers_; }  // the end of all()
     // The march for object, when it is a height field the lists know of.
     const HeightFieldRay* HeightFieldOf(const btCollisionObject* object) const;
 
 private:
-    void Rebuild(const btCollisionObjectArray& objects, uint64_t objectsVersion, uint64_t indexVersion);
+    void Rebuild(const btCollisionObjectArray& objects, StaticTriggerIndex* triggers, uint64_t objectsVersion, uint64_t indexVersion);
 
     std::vector<Entry> solids_;
     std::vector<Entry> all_;
+    std::vector<Entry> staticTriggers_;
     std::vector<HeightFieldRay> heightFields_;
     std::vector<std::vector<PartPose>> partPoses_;  // by slot
     std::vector<uint64_t> partEpochs_;               // by slot; 0: never worked out

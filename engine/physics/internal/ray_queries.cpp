@@ -282,25 +282,10 @@ private:
 // the tree above them does too and a ray visits nearly the whole tree.
 constexpr std::size_t kMostObjectsToScan = 256;
 
-// The static meshes first: a near hit there lets the rest stop early.
-void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
-          btCollisionWorld::RayResultCallback& result) {
-    if (typeid(world) != typeid(IndexedDynamicsWorld)) {
-        world.rayTest(from, to, result);  // a world without the engine's index
-        return;
-    }
-    auto& indexed = static_cast<IndexedDynamicsWorld&>(world);
-    indexed.staticMeshes.Raycast(from, to, result);
-    RayCandidates& candidates = indexed.rayCandidates;
-    candidates.Refresh(indexed.getCollisionObjectArray(), indexed.objectsVersion(), indexed.staticMeshes.version());
-    WorldRay ray(from, to, result, candidates, indexed.rayMemo.open() ? indexed.rayMemo.epoch() : 0);
-    const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
-    if (entries.size() > kMostObjectsToScan) {
-        world.getBroadphase()->rayTest(from, to, ray);
-        return;
-    }
-    // The segment's own box rules out most objects (those away from the ray) with a few
-    // comparisons, before the exact test of the ray against their bounds.
+// The ray against each entry in turn; the segment's own box rules out most objects (those
+// away from the ray) with a few comparisons, before the exact test of the ray against
+// their bounds.
+void Scan(const std::vector<RayCandidates::Entry>& entries, const btVector3& from, const btVector3& to, WorldRay& ray) {
     btVector3 low = from, high = from;
     low.setMin(to);
     high.setMax(to);
@@ -317,6 +302,28 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
         if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
         if (!ray.Test(entry.object, entry.heightField, entry.slot)) return;
     }
+}
+
+// The static meshes first: a near hit there lets the rest stop early.
+void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
+          btCollisionWorld::RayResultCallback& result) {
+    if (typeid(world) != typeid(IndexedDynamicsWorld)) {
+        world.rayTest(from, to, result);  // a world without the engine's index
+        return;
+    }
+    auto& indexed = static_cast<IndexedDynamicsWorld&>(world);
+    indexed.staticMeshes.Raycast(from, to, result);
+    RayCandidates& candidates = indexed.rayCandidates;
+    candidates.Refresh(indexed.getCollisionObjectArray(), indexed.staticTriggers, indexed.objectsVersion(), indexed.staticMeshes.version());
+    WorldRay ray(from, to, result, candidates, indexed.rayMemo.open() ? indexed.rayMemo.epoch() : 0);
+    const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
+    if (entries.size() > kMostObjectsToScan) {
+        world.getBroadphase()->rayTest(from, to, ray);
+        // The static trigger boxes are kept out of the broad phase.
+        if (hitTriggers) Scan(candidates.staticTriggers(), from, to, ray);
+        return;
+    }
+    Scan(entries, from, to, ray);
 }
 
 }  // namespace

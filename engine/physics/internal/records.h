@@ -67,6 +67,10 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionObject> object;  // own object (static colliders, triggers)
     ObjectInfo info;                            // the own object's user data
     const std::array<uint32_t, 32>* matrix = nullptr;  // the world's collision matrix
+    // A static trigger box held by the world's trigger index instead of the back end's
+    // world; its object's broad-phase handle is then this stand-alone proxy.
+    bool indexed = false;
+    btBroadphaseProxy standaloneProxy;
 
     // The own object's shape bounds in world space, for the pose and shape they were
     // worked out for (a static mesh is asked for them by every body near it, every step).

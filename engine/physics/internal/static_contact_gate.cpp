@@ -125,6 +125,7 @@ GatedDispatcher::GatedDispatcher(btCollisionConfiguration* configuration) : btCo
 void GatedDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) {
     touches_.clear();
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    if (moreTouches) moreTouches(touches_);
 }
 
 void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {

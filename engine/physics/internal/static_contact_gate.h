@@ -14,6 +14,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/physics/internal/trigger_overlap.h"
@@ -28,6 +29,9 @@ public:
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) override;
 
     const std::vector<TriggerTouch>& triggerTouches() const { return touches_; }
+    // Called after each pass over the pairs, to add the overlaps of triggers kept out of
+    // the back end's world, with the poses the pass saw.
+    std::function<void(std::vector<TriggerTouch>&)> moreTouches;
 
 private:
     friend void GatedNearCallback(btBroadphasePair&, btCollisionDispatcher&, const btDispatcherInfo&);
