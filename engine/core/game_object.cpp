@@ -47,6 +47,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c.gameObject_ = this;
     if (World* w = scene_->world() ? scene_->world() : World::Current()) c.executionOrder_ = w->settings.ExecutionOrderOf(c.TypeName());
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     if (!scene_->running()) return;
     if (scene_->batchDepth_ > 0) {
         scene_->batch_.push_back(this);

@@ -70,6 +70,9 @@ public:
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Counts additions and removals of components, so that what is derived from the list
+    // (who receives a callback) knows when to derive it again.
+    uint64_t componentsVersion() const { return componentsVersion_; }
 
 private:
     friend class Scene;
@@ -81,6 +84,7 @@ private:
     Scene* scene_;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentsVersion_ = 0;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;

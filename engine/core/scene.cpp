@@ -193,8 +193,9 @@ void Scene::ProcessDestroyed() {
             if (b != nullptr) {
                 for (auto* list : {&behaviours_, &newBehaviours_, &pendingStart_}) std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
             }
-            auto& owned = c->gameObject_->components_;
-            std::erase_if(owned, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            GameObject& owner = *c->gameObject_;
+            std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            ++owner.componentsVersion_;
         }
     }
     while (!destroyQueue_.empty()) {

@@ -83,13 +83,29 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Trigger
 }
 
 void ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
-    receivers_.clear();
-    auto add = [this](GameObject& go) {
-        for (const auto& c : go.components())
-            if (auto* b = ComponentCast<Behaviour>(c.get())) receivers_.emplace_back(b);
-    };
-    add(collider.gameObject());
-    if (body != nullptr && &body->gameObject() != &collider.gameObject()) add(body->gameObject());
+    // Colliders that come and go (respawns) leave entries behind; a long run starts over.
+    constexpr std::size_t kMostCached = 4096;
+    if (receiverCache_.size() > kMostCached) receiverCache_.clear();
+    const GameObject& own = collider.gameObject();
+    const GameObject* other = body != nullptr && &body->gameObject() != &own ? &body->gameObject() : nullptr;
+    Receivers& r = receiverCache_[collider.Serial()];
+    const uint64_t bodySerial = other != nullptr ? other->Serial() : 0;
+    const uint64_t bodyVersion = other != nullptr ? other->componentsVersion() : 0;
+    if (!r.gathered || r.colliderVersion != own.componentsVersion() || r.bodySerial != bodySerial || r.bodyVersion != bodyVersion) {
+        r.gathered = true;
+        r.colliderVersion = own.componentsVersion();
+        r.bodySerial = bodySerial;
+        r.bodyVersion = bodyVersion;
+        r.list.clear();
+        auto add = [&r](const GameObject& go) {
+            for (const auto& c : go.components())
+                if (auto* b = ComponentCast<Behaviour>(c.get())) r.list.emplace_back(b);
+        };
+        add(own);
+        if (other != nullptr) add(*other);
+    }
+    // A copy: callbacks may add or remove components, which gathers the list anew.
+    receivers_.assign(r.list.begin(), r.list.end());
 }
 
 void ContactTracker::DeliverTo(const Event& e, bool sideA) {

@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -53,6 +54,16 @@ private:
         std::size_t firstSample, sampleCount;
     };
 
+    // The behaviours on a collider's object and its body's object, in their order, as of
+    // the objects' component versions they were gathered for.
+    struct Receivers {
+        bool gathered = false;
+        uint64_t colliderVersion = 0;
+        uint64_t bodySerial = 0;  // the body's object, 0 for none (or the collider's own)
+        uint64_t bodyVersion = 0;
+        std::vector<Handle<Behaviour>> list;
+    };
+
     void DeliverTo(const Event& e, bool sideA);
     void CollectReceivers(Collider& collider, Rigidbody* body);
 
@@ -61,6 +72,8 @@ private:
     std::vector<Pair> current_;
     std::vector<Event> events_;
     std::vector<Handle<Behaviour>> receivers_;
+    // By collider serial: a racer in a zone gets a callback every step.
+    std::unordered_map<uint64_t, Receivers> receiverCache_;
     Collision collision_;
 };
 

@@ -135,6 +135,41 @@ TEST(PhysicsTriggerEvents, CallbacksMayRemoveAndCreateBodies) {
     EXPECT_LT(spawned->transform().position().y, 17.0f) << "the spawned body falls";
 }
 
+// Counts the steps it is told it stays in a trigger.
+class StayCounter : public Behaviour {
+    ENGINE_COMPONENT(StayCounter)
+public:
+    int stays = 0;
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+
+TEST(PhysicsTriggerEvents, BehavioursAddedOrRemovedWhileInsideATriggerAreToldFromTheNextStep) {
+    World world;
+    Scene& s = world.activeScene();
+    StaticBox(s, "Zone", {0, 0, 0}, {4, 4, 4}).GetComponent<BoxCollider>()->isTrigger = true;
+    Rigidbody& body = BoxBody(s, "Racer", {0, 0, 0});
+    body.isKinematic = true;
+    GameObject& part = s.CreateGameObject("Part");
+    part.transform().SetParent(&body.transform(), false);
+    part.AddComponent<BoxCollider>();
+    StayCounter& early = body.gameObject().AddComponent<StayCounter>();
+    world.RunFor(0.1f, kStep);
+    ASSERT_GT(early.stays, 0);
+
+    StayCounter& onBody = body.gameObject().AddComponent<StayCounter>();
+    StayCounter& onPart = part.AddComponent<StayCounter>();
+    world.Tick(kStep);
+    EXPECT_EQ(onBody.stays, 2) << "once for each of the body's two colliders";
+    EXPECT_EQ(onPart.stays, 1);
+
+    Destroy(onBody);
+    world.Tick(kStep);
+    const int before = early.stays;
+    world.Tick(kStep);
+    EXPECT_EQ(early.stays, before + 2) << "the others still hear";
+    EXPECT_EQ(onPart.stays, 3);
+}
+
 TEST(PhysicsCollisionEvents, ReportImpactSpeedNormalAndContactsToBothSides) {
     Journal j;
     World world;
