@@ -236,6 +236,7 @@ void PhysicsWorldImpl::Register(Collider& collider) {
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &collider;
     rec->serial = collider.Serial();
+    rec->transform = &collider.transform();
     rec->matrix = &matrix_;
     collider.record_.value = rec.get();
     collider.world_.value = this;
@@ -311,9 +312,19 @@ void PhysicsWorldImpl::DetectChanges() {
     for (auto& rec : colliders_) {
         if (rec->removed || !rec->attached) continue;
         const Collider& c = *rec->collider;
-        desc = ShapeDesc{};
-        c.DescribeShape(desc);
-        if (c.isTrigger != rec->trigger || !(desc == rec->desc)) {
+        const uint64_t version = rec->transform->version();
+        // The world scale in a shape changes only with its Transform: a collider that has
+        // not moved (all the scenery) is asked about its own fields alone.
+        bool same = c.isTrigger == rec->trigger;
+        if (same && version != rec->shapeVersion) {
+            desc = ShapeDesc{};
+            c.DescribeShape(desc);
+            same = desc == rec->desc;
+            rec->shapeVersion = version;
+        } else if (same) {
+            same = c.SameShape(rec->desc);
+        }
+        if (!same) {
             rec->rebuild = true;
             dirty_ = true;
             continue;
@@ -324,7 +335,7 @@ void PhysicsWorldImpl::DetectChanges() {
             RefreshLayers(*rec);
         }
         // A moved collider may have been re-parented under another body (or none).
-        if (c.transform().version() != rec->transformVersion && FindOwner(c) != rec->owner) dirty_ = true;
+        if (version != rec->transformVersion && FindOwner(c) != rec->owner) dirty_ = true;
     }
 }
 
@@ -390,6 +401,7 @@ void PhysicsWorldImpl::Attach(ColliderRecord& rec, BodyRecord* owner) {
     rec.desc = ShapeDesc{};
     c.DescribeShape(rec.desc);
     rec.transformVersion = c.transform().version();
+    rec.shapeVersion = rec.transformVersion;
     rec.owner = owner;
     std::string error;
     if (!BuildShape(rec.desc, c, owner != nullptr && !rec.trigger, rec.built, error)) {
@@ -623,7 +635,7 @@ void PhysicsWorldImpl::SyncPoses() {
         }
         bool childMoved = false;
         for (ColliderRecord* rec : body.solids) {
-            const Transform& ct = rec->collider->transform();
+            const Transform& ct = *rec->transform;
             if (ct.version() == rec->transformVersion) continue;
             rec->transformVersion = ct.version();
             const btTransform local = Relative(t, ct);
@@ -640,7 +652,7 @@ void PhysicsWorldImpl::SyncPoses() {
             }
         }
         for (ColliderRecord* rec : body.triggers) {
-            const Transform& ct = rec->collider->transform();
+            const Transform& ct = *rec->transform;
             if (ct.version() == rec->transformVersion) continue;
             rec->transformVersion = ct.version();
             rec->localPose = Relative(t, ct);
@@ -649,7 +661,7 @@ void PhysicsWorldImpl::SyncPoses() {
     bool staticMoved = false;
     for (auto& rec : colliders_) {
         if (rec->owner != nullptr || !rec->object) continue;
-        const Transform& t = rec->collider->transform();
+        const Transform& t = *rec->transform;
         if (t.version() == rec->transformVersion) continue;
         rec->transformVersion = t.version();
         const btTransform pose = rec->built.worldAligned ? Translation(t.position()) : PoseOf(t);
@@ -762,8 +774,8 @@ void PhysicsWorldImpl::WriteTransform(BodyRecord& body) {
     Transform& t = body.rb->transform();
     t.SetPositionAndRotation(position, rotation);
     body.transformVersion = t.version();
-    for (ColliderRecord* rec : body.solids) rec->transformVersion = rec->collider->transform().version();
-    for (ColliderRecord* rec : body.triggers) rec->transformVersion = rec->collider->transform().version();
+    for (ColliderRecord* rec : body.solids) rec->transformVersion = rec->transform->version();
+    for (ColliderRecord* rec : body.triggers) rec->transformVersion = rec->transform->version();
 }
 
 // ---------------------------------------------------------------- the step
