@@ -22,8 +22,8 @@ public:
         world_.setGravity(btVector3(0, -9.81f, 0));
         world_.setForceUpdateAllAabbs(false);
         AddStatic({0, -0.5f, 0}, {50, 0.5f, 50}, false);  // the ground
-        for (int i = 0; i < 12; ++i) AddStatic({-10.0f + 2.0f * static_cast<float>(i), 1, 0}, {0.5f, 1, 3}, true);
-        AddStatic({30, 1, 30}, {1, 1, 1}, false);  // out of the way, removed later
+        for (int i = 0; i < 12; ++i) AddStatic({-12.0f + 0.75f * static_cast<float>(i), 1, 0}, {0.5f, 1, 3}, true);  // triggers on the pusher's way in
+        for (int i = 0; i < 4; ++i) AddStatic({30, 1, 30.0f + 3.0f * static_cast<float>(i)}, {1, 1, 1}, false);  // out of the way, removed later
         for (int i = 0; i < 3; ++i) AddBody({0, 0.5f + 1.01f * static_cast<float>(i), 0}, 10);
         pusher_ = AddBody({-6, 0.5f, 0.2f}, 0);
         follower_ = std::make_unique<btCollisionObject>();
@@ -36,7 +36,7 @@ public:
         for (int i = world_.getNumCollisionObjects() - 1; i >= 0; --i) world_.removeCollisionObject(world_.getCollisionObjectArray()[i]);
     }
 
-    // Body poses and velocities after each step, as raw bytes.
+    // Body poses and velocities and the broadphase's pairs after each step.
     std::vector<float> Run(int steps) {
         std::vector<float> trace;
         for (int step = 0; step < steps; ++step) {
@@ -45,11 +45,25 @@ public:
             pusher_->getMotionState()->setWorldTransform(push);
             pusher_->setWorldTransform(push);
             follower_->setWorldTransform(push);
-            // Objects come and go during a race: the world's list of objects is reordered.
+            // Objects come and go during a race: the world's list of objects is reordered,
+            // and the broadphase's tree of static leaves gains and loses some (a new one
+            // joins it a step or two after it is made, in the bodies' way here).
             if (step == 30) world_.removeCollisionObject(statics_[3].get());
-            if (step == 40) world_.removeCollisionObject(statics_.back().get());
             if (step == 50) AddStatic({3, 0.25f, 0}, {0.25f, 0.25f, 2}, false);
+            if (step == 51 || step == 52) world_.removeCollisionObject(statics_[static_cast<std::size_t>(step - 38)].get());
+            // Static objects are moved too: a trigger near the pusher, one into the bodies'
+            // way, and, from when the broadphase has taken that one back into its static
+            // tree, another one far away at every step (the tree keeps its number of leaves).
+            if (step == 40) Move(*statics_[8], {-1.5f, 1, 0});
+            if (step == 60) Move(*statics_[15], {3.3f, 1, 0});
+            if (step >= 62) Move(*statics_[16], {30, 1, 0.1f * static_cast<float>(step)});
             world_.stepSimulation(kStep, 0, kStep);
+            const btBroadphasePairArray& pairs = world_.getPairCache()->getOverlappingPairArray();
+            trace.push_back(static_cast<float>(pairs.size()));
+            for (int i = 0; i < pairs.size(); ++i) {
+                trace.push_back(static_cast<float>(pairs[i].m_pProxy0->getUid()));
+                trace.push_back(static_cast<float>(pairs[i].m_pProxy1->getUid()));
+            }
             for (const auto& body : bodies_) {
                 const btTransform& t = body->getWorldTransform();
                 for (int r = 0; r < 3; ++r)
@@ -62,6 +76,8 @@ public:
         return trace;
     }
 
+    float BottomBoxX() const { return bodies_[0]->getWorldTransform().getOrigin().x(); }
+
 private:
     btCollisionShape* Box(btVector3 half) { return shapes_.emplace_back(std::make_unique<btBoxShape>(half)).get(); }
 
@@ -72,6 +88,11 @@ private:
         object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         world_.addCollisionObject(object.get(), 1, -1);
         object->forceActivationState(ISLAND_SLEEPING);
+    }
+
+    void Move(btCollisionObject& object, btVector3 position) {
+        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), position));
+        world_.updateSingleAabb(&object);
     }
 
     btRigidBody* AddBody(btVector3 position, float mass) {
@@ -100,13 +121,14 @@ private:
 };
 
 TEST(IndexedDynamicsWorld, StepsBitForBitLikeThePlainBackEndWorld) {
-    const std::vector<float> plain = Scene<btDiscreteDynamicsWorld>().Run(120);
-    const std::vector<float> indexed = Scene<IndexedDynamicsWorld>().Run(120);
+    Scene<btDiscreteDynamicsWorld> plainScene;
+    Scene<IndexedDynamicsWorld> indexedScene;
+    const std::vector<float> plain = plainScene.Run(120);
+    const std::vector<float> indexed = indexedScene.Run(120);
     ASSERT_EQ(plain.size(), indexed.size());
     EXPECT_EQ(std::memcmp(plain.data(), indexed.data(), plain.size() * sizeof(float)), 0);
-    // The pusher went through the stack: contacts, islands and kinematic motion all
-    // took part (floats per step: 18 for each of the 4 bodies; the bottom box's x at 9).
-    EXPECT_GT(plain[plain.size() - 72 + 9], 0.5f) << "m the bottom box was pushed";
+    // The pusher went into the stack: contacts, islands and kinematic motion all took part.
+    EXPECT_GT(plainScene.BottomBoxX(), 0.5f);
 }
 
 }  // namespace
