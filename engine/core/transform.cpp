@@ -32,8 +32,6 @@ void Transform::MarkDirty() {
     for (Transform* child : children_) child->MarkDirty();
 }
 
-uint64_t Transform::version() const { return version_; }
-
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
     if (parent_ != nullptr) {

@@ -73,7 +73,7 @@ public:
     void CollectDescendants(std::vector<Transform*>& out, bool includeSelf = true);
 
     // Bumped on every change of this transform's world pose or of an ancestor's.
-    uint64_t version() const;
+    uint64_t version() const { return version_; }
 
 private:
     friend class GameObject;

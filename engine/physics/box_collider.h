@@ -13,6 +13,7 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     void DescribeShape(physics_internal::ShapeDesc& out) const override;
+    bool SameShape(const physics_internal::ShapeDesc& desc) const override;
 };
 
 }  // namespace engine

@@ -22,4 +22,8 @@ void CapsuleCollider::DescribeShape(physics_internal::ShapeDesc& out) const {
     out.scale = transform().lossyScale();
 }
 
+bool CapsuleCollider::SameShape(const physics_internal::ShapeDesc& desc) const {
+    return desc.center == center && desc.radius == radius && desc.height == height && desc.direction == direction;
+}
+
 }  // namespace engine

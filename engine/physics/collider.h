@@ -53,6 +53,10 @@ public:
 
     // Engine use: the shape this collider asks for.
     virtual void DescribeShape(physics_internal::ShapeDesc& out) const = 0;
+    // Engine use: whether desc, made by DescribeShape, still holds this collider's own
+    // shape fields. The world scale in desc is not looked at: it changes only with the
+    // Transform, which the world watches itself.
+    virtual bool SameShape(const physics_internal::ShapeDesc& desc) const = 0;
 
 private:
     friend class physics_internal::PhysicsWorldImpl;

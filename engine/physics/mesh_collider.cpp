@@ -17,4 +17,9 @@ void MeshCollider::DescribeShape(physics_internal::ShapeDesc& out) const {
     out.scale = transform().lossyScale();
 }
 
+bool MeshCollider::SameShape(const physics_internal::ShapeDesc& desc) const {
+    return desc.kind == (convex ? physics_internal::ShapeKind::ConvexMesh : physics_internal::ShapeKind::TriangleMesh) &&
+           desc.mesh == mesh_.asset.get();
+}
+
 }  // namespace engine

@@ -18,4 +18,6 @@ void SphereCollider::DescribeShape(physics_internal::ShapeDesc& out) const {
     out.scale = transform().lossyScale();
 }
 
+bool SphereCollider::SameShape(const physics_internal::ShapeDesc& desc) const { return desc.center == center && desc.radius == radius; }
+
 }  // namespace engine

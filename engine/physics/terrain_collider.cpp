@@ -29,4 +29,9 @@ void TerrainCollider::DescribeShape(physics_internal::ShapeDesc& out) const {
     out.terrainVersion = out.terrain != nullptr ? out.terrain->version() : 0;
 }
 
+bool TerrainCollider::SameShape(const physics_internal::ShapeDesc& desc) const {
+    const TerrainData* current = data();
+    return desc.terrain == current && desc.terrainVersion == (current != nullptr ? current->version() : 0);
+}
+
 }  // namespace engine

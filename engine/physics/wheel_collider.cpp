@@ -72,5 +72,6 @@ void WheelCollider::OnDisable() {
 }
 
 void WheelCollider::DescribeShape(physics_internal::ShapeDesc& out) const { out.kind = physics_internal::ShapeKind::None; }
+bool WheelCollider::SameShape(const physics_internal::ShapeDesc& desc) const { return desc.kind == physics_internal::ShapeKind::None; }
 
 }  // namespace engine

@@ -55,6 +55,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void DescribeShape(physics_internal::ShapeDesc& out) const override;
+    bool SameShape(const physics_internal::ShapeDesc& desc) const override;
 
 private:
     friend class physics_internal::PhysicsWorldImpl;

@@ -1,10 +1,23 @@
 #pragma once
 // Engine-internal: the back end's dynamics world with the engine's query index beside
 // it, so that every ray cast on the world (the engine's own, the wheels') finds it.
+//
+// It also keeps the back end's per-step passes over every collision object (bounds,
+// kinematic state, islands) to the objects that can move: a track is hundreds of static
+// objects (trigger boxes mostly) that are put to sleep when they are added and never
+// woken, so each pass would only skip them. The passes do exactly what the back end's
+// own do, in the same order.
+//
+// And when a mover's bounds move, the broadphase walks its whole tree of static leaves
+// for pairs, though the ones it finds almost always exist already. Each mover keeps the
+// static leaves near it instead; while its bounds stay inside that neighbourhood and the
+// static tree is unchanged, the walk is made only if it would add a pair, so that new
+// pairs still come in the broadphase's own order.
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/physics/internal/ray_candidates.h"
 #include "engine/physics/internal/ray_memo.h"
@@ -15,7 +28,9 @@ namespace engine::physics_internal {
 
 class IndexedDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    IndexedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* pairCache, btConstraintSolver* solver,
+                         btCollisionConfiguration* configuration);
+
     StaticMeshIndex staticMeshes;
     RayCandidates rayCandidates;
     RayMemo rayMemo;  // the physics world tells it when to forget
@@ -40,8 +55,33 @@ public:
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
 
+    void updateAabbs() override;
+    void saveKinematicState(btScalar timeStep) override;
+    void computeOverlappingPairs() override;
+
 private:
+    class MoverIslands;
+
+    // The collision objects other than sleeping static ones, in the world's order.
+    const std::vector<btCollisionObject*>& movers();
+
+    // The static leaves whose bounds overlap box, as of the static tree's state stamp and
+    // leaf count.
+    struct Neighbourhood {
+        btDbvtVolume box;
+        std::vector<btDbvtProxy*> leaves;
+        uint64_t stamp = 0;
+        int staticLeaves = -1;
+    };
+    void UpdateBounds(btCollisionObject& object, Neighbourhood& near);
+    bool KnownPairs(btDbvtProxy& proxy, Neighbourhood& near);
+
     uint64_t objectsVersion_ = 0;
+    uint64_t moversVersion_ = ~uint64_t{0};
+    std::vector<btCollisionObject*> movers_;
+    std::vector<Neighbourhood> neighbourhoods_;  // one per mover
+    btDbvtBroadphase* dbvt_ = nullptr;           // the broadphase, if it is of that kind
+    uint64_t staticStamp_ = 1;                   // bumped when leaves may join the static tree
 };
 
 }  // namespace engine::physics_internal

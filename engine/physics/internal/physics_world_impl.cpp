@@ -107,41 +107,11 @@ private:
     btVector3 motion_;
 };
 
-// Whether nothing that the sweep below could stop at comes near the sphere's path: every
-// solid whose bounds the path's bounds overlap is a static mesh with no triangle there.
-// The usual case (a racer on the road, nothing ahead); then the sweep need not be made.
-class PathProbe final : public btBroadphaseAabbCallback {
-public:
-    PathProbe(BodyRecord& body, const LayerMatrix& matrix, const btVector3& lo, const btVector3& hi)
-        : body_(body), matrix_(matrix), lo_(lo), hi_(hi) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (blocked) return false;
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const ObjectInfo* info = InfoOf(object);
-        if (info == nullptr || info->trigger || info->owner == &body_) return true;
-        if (!LayersCollide(matrix_, body_.info.layerBits, info->layerBits)) return true;
-        blocked = !object->getCollisionShape()->isConcave() || !body_.clearance.Clear(*object, lo_, hi_);
-        return !blocked;
-    }
-    bool blocked = false;
-
-private:
-    BodyRecord& body_;
-    const LayerMatrix& matrix_;
-    btVector3 lo_, hi_;
-};
-
-bool SweptPathClear(BodyRecord& body, const LayerMatrix& matrix, btBroadphaseInterface& broadphase, const btVector3& from,
-                    const btVector3& to, float r) {
-    const btVector3 reach(r, r, r);
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
-    lo -= reach;
-    hi += reach;
-    PathProbe probe(body, matrix, lo, hi);
-    broadphase.aabbTest(lo, hi, probe);
-    return !probe.blocked;
+// Whether the object's bounds in the broadphase (what the sweep's own broadphase pass
+// tests) overlap the box.
+bool BroadphaseOverlap(const btCollisionObject& object, const btDbvtVolume& box) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
+    return proxy != nullptr && Intersect(proxy->leaf->volume, box);
 }
 
 }  // namespace
@@ -237,6 +207,7 @@ void PhysicsWorldImpl::Register(Collider& collider) {
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &collider;
     rec->serial = collider.Serial();
+    rec->transform = &collider.transform();
     rec->matrix = &matrix_;
     collider.record_.value = rec.get();
     collider.world_.value = this;
@@ -298,6 +269,12 @@ Terrain* PhysicsWorldImpl::FirstTerrain() const {
 
 // ---------------------------------------------------------------- structure
 
+void PhysicsWorldImpl::FindStaticSolids() {
+    staticSolids_.clear();
+    for (auto& rec : colliders_)
+        if (rec->object && !rec->trigger) staticSolids_.push_back(rec.get());
+}
+
 void PhysicsWorldImpl::DetectChanges() {
     dynamics_->rayMemo.Forget();  // layers and proxies may change below
     const auto& wanted = settings().collisionMatrix;
@@ -312,9 +289,19 @@ void PhysicsWorldImpl::DetectChanges() {
     for (auto& rec : colliders_) {
         if (rec->removed || !rec->attached) continue;
         const Collider& c = *rec->collider;
-        desc = ShapeDesc{};
-        c.DescribeShape(desc);
-        if (c.isTrigger != rec->trigger || !(desc == rec->desc)) {
+        const uint64_t version = rec->transform->version();
+        // The world scale in a shape changes only with its Transform: a collider that has
+        // not moved (all the scenery) is asked about its own fields alone.
+        bool same = c.isTrigger == rec->trigger;
+        if (same && version != rec->shapeVersion) {
+            desc = ShapeDesc{};
+            c.DescribeShape(desc);
+            same = desc == rec->desc;
+            rec->shapeVersion = version;
+        } else if (same) {
+            same = c.SameShape(rec->desc);
+        }
+        if (!same) {
             rec->rebuild = true;
             dirty_ = true;
             continue;
@@ -325,7 +312,7 @@ void PhysicsWorldImpl::DetectChanges() {
             RefreshLayers(*rec);
         }
         // A moved collider may have been re-parented under another body (or none).
-        if (c.transform().version() != rec->transformVersion && FindOwner(c) != rec->owner) dirty_ = true;
+        if (version != rec->transformVersion && FindOwner(c) != rec->owner) dirty_ = true;
     }
 }
 
@@ -379,6 +366,7 @@ void PhysicsWorldImpl::Sync() {
         if (body->shapeChanged) RefreshBody(*body);
         if (!body->inWorld) AddBodyToWorld(*body);
     }
+    FindStaticSolids();
     dynamics_->staticMeshes.Update(colliders_);
 }
 
@@ -391,6 +379,7 @@ void PhysicsWorldImpl::Attach(ColliderRecord& rec, BodyRecord* owner) {
     rec.desc = ShapeDesc{};
     c.DescribeShape(rec.desc);
     rec.transformVersion = c.transform().version();
+    rec.shapeVersion = rec.transformVersion;
     rec.owner = owner;
     std::string error;
     if (!BuildShape(rec.desc, c, owner != nullptr && !rec.trigger, rec.built, error)) {
@@ -636,7 +625,7 @@ void PhysicsWorldImpl::SyncPoses() {
         }
         bool childMoved = false;
         for (ColliderRecord* rec : body.solids) {
-            const Transform& ct = rec->collider->transform();
+            const Transform& ct = *rec->transform;
             if (ct.version() == rec->transformVersion) continue;
             rec->transformVersion = ct.version();
             const btTransform local = Relative(t, ct);
@@ -653,7 +642,7 @@ void PhysicsWorldImpl::SyncPoses() {
             }
         }
         for (ColliderRecord* rec : body.triggers) {
-            const Transform& ct = rec->collider->transform();
+            const Transform& ct = *rec->transform;
             if (ct.version() == rec->transformVersion) continue;
             rec->transformVersion = ct.version();
             rec->localPose = Relative(t, ct);
@@ -662,7 +651,7 @@ void PhysicsWorldImpl::SyncPoses() {
     bool staticMoved = false;
     for (auto& rec : colliders_) {
         if (rec->owner != nullptr || !rec->object) continue;
-        const Transform& t = rec->collider->transform();
+        const Transform& t = *rec->transform;
         if (t.version() == rec->transformVersion) continue;
         rec->transformVersion = t.version();
         const btTransform pose = rec->built.worldAligned ? Translation(t.position()) : PoseOf(t);
@@ -737,6 +726,26 @@ void PhysicsWorldImpl::PrepareBodies(float dt) {
     }
 }
 
+bool PhysicsWorldImpl::SweptPathClear(BodyRecord& body, const btVector3& from, const btVector3& to, float r) {
+    const btVector3 reach(r, r, r);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo -= reach;
+    hi += reach;
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (const auto& other : bodies_)
+        if (other.get() != &body && other->inWorld && BroadphaseOverlap(*other->body, box) &&
+            LayersCollide(matrix_, body.info.layerBits, other->info.layerBits))
+            return false;
+    for (ColliderRecord* rec : staticSolids_) {
+        const btCollisionObject& object = *rec->object;
+        if (!BroadphaseOverlap(object, box) || !LayersCollide(matrix_, body.info.layerBits, rec->info.layerBits)) continue;
+        if (!object.getCollisionShape()->isConcave() || !body.clearance.Clear(object, lo, hi)) return false;
+    }
+    return true;
+}
+
 void PhysicsWorldImpl::SweepFast(BodyRecord& body) {
     const float r = body.ccdRadius;
     if (r <= 0) return;
@@ -744,7 +753,7 @@ void PhysicsWorldImpl::SweepFast(BodyRecord& body) {
     const btVector3 from = body.prePose * body.ccdCenter;
     const btVector3 to = b.getWorldTransform() * body.ccdCenter;
     if ((to - from).length2() <= r * r) return;  // slow enough for the contacts to catch it
-    if (SweptPathClear(body, matrix_, *dynamics_->getBroadphase(), from, to, r)) return;
+    if (SweptPathClear(body, from, to, r)) return;
     const btSphereShape sphere(r);
     SweepCallback hit(body, matrix_, from, to);
     dynamics_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to), hit);
@@ -776,8 +785,8 @@ void PhysicsWorldImpl::WriteTransform(BodyRecord& body) {
     Transform& t = body.rb->transform();
     t.SetPositionAndRotation(position, rotation);
     body.transformVersion = t.version();
-    for (ColliderRecord* rec : body.solids) rec->transformVersion = rec->collider->transform().version();
-    for (ColliderRecord* rec : body.triggers) rec->transformVersion = rec->collider->transform().version();
+    for (ColliderRecord* rec : body.solids) rec->transformVersion = rec->transform->version();
+    for (ColliderRecord* rec : body.triggers) rec->transformVersion = rec->transform->version();
 }
 
 void PhysicsWorldImpl::FindStaticTriggerTouches(std::vector<TriggerTouch>& touches) {

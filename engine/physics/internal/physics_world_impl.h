@@ -94,6 +94,13 @@ private:
     void FinishBodies();
     void FollowBody(const BodyRecord& body);
     void WriteTransform(BodyRecord& body);
+    void FindStaticSolids();
+    // Whether nothing the sweep of SweepFast could stop at comes near the sphere's path
+    // from → to: every solid whose broadphase bounds the path's bounds overlap is a static
+    // mesh with no triangle there. The usual case (a racer on the road, nothing ahead);
+    // then the sweep need not be made. Only solids are asked: the broadphase is full of
+    // trigger boxes that the sweep passes through.
+    bool SweptPathClear(BodyRecord& body, const btVector3& from, const btVector3& to, float r);
     void SweepFast(BodyRecord& body);
     void RefreshLayers(ColliderRecord& rec);
     void RefreshProxy(btCollisionObject& object);
@@ -104,7 +111,7 @@ private:
     Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     std::unique_ptr<GatedDispatcher> dispatcher_;
-    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;  // SweptPathClear reads its proxies' bounds
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<IndexedDynamicsWorld> dynamics_;
     std::unique_ptr<CollisionFilter> filter_;
@@ -114,6 +121,7 @@ private:
     Records<ColliderRecord> colliders_;
     StaticTriggerIndex staticTriggers_;
     Records<WheelRecord> wheels_;
+    std::vector<ColliderRecord*> staticSolids_;  // colliders with an own object that blocks, as of the last Sync
     std::vector<Handle<Terrain>> terrains_;
     bool dirty_ = false;
     ContactTracker contacts_;

@@ -18,6 +18,7 @@ class btTriangleInfoMap;
 namespace engine {
 class Collider;
 class Rigidbody;
+class Transform;
 class WheelCollider;
 }  // namespace engine
 
@@ -64,6 +65,8 @@ struct ColliderRecord {
     bool attached = false;
     btTransform localPose = btTransform::getIdentity();  // the collider object relative to the owner's Transform
     uint64_t transformVersion = 0;
+    const Transform* transform = nullptr;  // the collider's own, kept for the checks of every step
+    uint64_t shapeVersion = 0;             // transform version the world scale in desc was last seen at
     std::unique_ptr<btCollisionObject> object;  // own object (static colliders, triggers)
     ObjectInfo info;                            // the own object's user data
     const std::array<uint32_t, 32>* matrix = nullptr;  // the world's collision matrix

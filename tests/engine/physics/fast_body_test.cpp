@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "tests/engine/physics/physics_scene.h"
 
@@ -31,6 +32,68 @@ TEST(PhysicsFastBodies, DoNotTunnelThroughAThinBarrier) {
         car.SetVelocity({80, 0, 0});
         world.RunFor(1.0f, kStep);
         EXPECT_LT(car.transform().position().x, 20.0f) << size.x;
+    }
+}
+
+// A 0.4 m box shot along +x at 80 m/s towards a 0.2 m plate at x = 20, set up by the
+// case (before or after the first step).
+struct Shot {
+    const char* what;
+    std::function<void(World&, Scene&)> setUp;
+    bool stopped;  // whether the box must stay short of the plate
+};
+
+TEST(PhysicsFastBodies, StopAtWhatBlocksThemHoweverItCameThereAndPassWhatDoesNot) {
+    const auto plate = [](Scene& s, Vec3 position = {20, 1, 0}) -> GameObject& { return StaticBox(s, "Plate", position, {0.2f, 2, 10}); };
+    const Shot shots[] = {
+        {"static plate made after the first step",
+         [&](World& w, Scene& s) {
+             w.Tick(kStep);
+             plate(s);
+         },
+         true},
+        {"static plate moved into the path",
+         [&](World& w, Scene& s) {
+             GameObject& p = plate(s, {20, 1, 50});
+             w.Tick(kStep);
+             p.transform().SetPosition({20, 1, 0});
+         },
+         true},
+        {"kinematic plate",
+         [&](World&, Scene& s) {
+             Rigidbody& rb = plate(s).AddComponent<Rigidbody>();
+             rb.isKinematic = true;
+         },
+         true},
+        {"trigger plate", [&](World&, Scene& s) { plate(s).GetComponent<BoxCollider>()->isTrigger = true; }, false},
+        {"plate on a layer the box passes",
+         [&](World& w, Scene& s) {
+             w.settings.SetLayersCollide(9, 0, false);
+             plate(s).SetLayer(9);
+         },
+         false},
+        {"plate moved to a layer the box passes after the first step",
+         [&](World& w, Scene& s) {
+             w.settings.SetLayersCollide(9, 0, false);
+             GameObject& p = plate(s);
+             w.Tick(kStep);
+             p.SetLayer(9);
+         },
+         false},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.what);
+        World world;
+        Scene& s = world.activeScene();
+        Rigidbody& box = BoxBody(s, "Box", {0, 1, 0}, {0.4f, 0.4f, 0.4f}, 100);
+        box.useGravity = false;
+        StaticBox(s, "Aside", {0, 1, 50}, {1, 1, 1});  // scenery that is there from the start
+        shot.setUp(world, s);
+        world.Tick(kStep);
+        box.SetVelocity({80, 0, 0});
+        world.RunFor(1.0f, kStep);
+        if (shot.stopped) EXPECT_LT(box.transform().position().x, 20.0f);
+        else EXPECT_GT(box.transform().position().x, 60.0f);
     }
 }
 
