@@ -18,6 +18,9 @@ constexpr float kPad = 0.01f;
 // Cells per side of a block: a sensor ray crosses two or three of them, and a ray that
 // passes well above the ground looks at no cell at all.
 constexpr int kBlockCells = 4;
+// Blocks across a ray's bounding box, at most, for a look at their heights before the
+// march: a sensor's longest ray spans two or three.
+constexpr float kMostBlocksAcross = 4;
 
 // Reads the settings the back end's own walk goes by; they have no public getters.
 struct ShapeInternals : btHeightfieldTerrainShape {
@@ -127,12 +130,36 @@ std::optional<HeightFieldRay> HeightFieldRay::For(const btCollisionObject& objec
     return march;
 }
 
+bool HeightFieldRay::PassesClear(const btVector3& from, const btVector3& to) const {
+    const float lowX = std::min(from.x(), to.x()) - kPad, highX = std::max(from.x(), to.x()) + kPad;
+    const float lowZ = std::min(from.z(), to.z()) - kPad, highZ = std::max(from.z(), to.z()) + kPad;
+    // Long rays (and ones with no finite box) are left to the march.
+    if (!(highX - lowX <= kMostBlocksAcross * blocks_.cellX && highZ - lowZ <= kMostBlocksAcross * blocks_.cellZ)) return false;
+    // The march pads heights by kPad, and its stretches' ends are rounded: twice the pad
+    // here covers both. Heights are the samples' own, the segment's are the shape's.
+    const float lowY = std::min(from.y(), to.y()) + originY_ - 2 * kPad;
+    const float highY = std::max(from.y(), to.y()) + originY_ + 2 * kPad;
+    int c0, c1, r0, r1;
+    blocks_.CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
+    for (int r = r0; r <= r1; ++r) {
+        const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(blocks_.columns);
+        for (int c = c0; c <= c1; ++c) {
+            const std::size_t block = row + static_cast<std::size_t>(c);
+            if (highY >= blockLows_[block] && lowY <= blockHighs_[block]) return false;
+        }
+    }
+    return true;
+}
+
 void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
     // The ray in the shape's frame, worked out as the back end's ray test does.
     const btTransform& pose = object_->getWorldTransform();
     const btTransform toShape = pose.inverse();
     const btVector3 localFrom = toShape * from;
     const btVector3 localTo = toShape * to;
+    // Most sensor rays pass above the ground under them: a look at the heights of the
+    // blocks around them answers them for a fraction of the march.
+    if (PassesClear(localFrom, localTo)) return;
     TerrainHits ray(localFrom, localTo, result, *object_, pose);
 
     const btVector3 along = localTo - localFrom;

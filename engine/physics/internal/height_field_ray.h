@@ -33,6 +33,9 @@ public:
 
 private:
     HeightFieldRay() = default;
+    // Whether the segment (in the shape's frame) passes clear of the heights of every
+    // block under its own bounding box, so that the march would test no cell.
+    bool PassesClear(const btVector3& from, const btVector3& to) const;
 
     const btCollisionObject* object_ = nullptr;
     const btHeightfieldTerrainShape* shape_ = nullptr;

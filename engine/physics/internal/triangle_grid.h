@@ -68,6 +68,9 @@ private:
     static constexpr float kPad = 0.01f;
 
     uint32_t NextMark() const;
+    // Whether the segment passes clear of the heights of every cell under its own
+    // bounding box, so that the walk would test no triangle.
+    bool PassesClear(const btVector3& from, const btVector3& to) const;
 
     XzGrid grid_;
     std::vector<Corners> corners_;
