@@ -126,6 +126,21 @@ public:
 
     static constexpr std::size_t kNoSlot = SIZE_MAX;
 
+    // The entry's objects, if the ray crosses its bounds min..max; false once nothing can
+    // come nearer than the nearest hit.
+    bool Cross(const RayCandidates::Entry& entry, const btVector3& min, const btVector3& max) {
+        // A ray from inside the bounds (a sensor's, in its own racer's and the ground's)
+        // crosses them.
+        const bool inside = from_.x() > min.x() && from_.x() < max.x() && from_.y() > min.y() && from_.y() < max.y() &&
+                            from_.z() > min.z() && from_.z() < max.z();
+        if (!inside) {
+            const btVector3 bounds[2] = {min, max};
+            btScalar enter = 0;
+            if (!btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, enter, 0, m_lambda_max)) return true;
+        }
+        return Test(entry.object, entry.heightField, entry.slot);
+    }
+
     // False once nothing can come nearer than the nearest hit. slot: the object's place
     // in the candidates' part poses, if it has one.
     bool Test(btCollisionObject* object, const HeightFieldRay* heightField, std::size_t slot = kNoSlot) {
@@ -312,10 +327,7 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
         // Across the ground first: that is where objects lie apart.
         if (low.x() > max.x() || high.x() < min.x() || low.z() > max.z() || high.z() < min.z() || low.y() > max.y() || high.y() < min.y())
             continue;
-        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
-        btScalar enter = 0;
-        if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
-        if (!ray.Test(entry.object, entry.heightField, entry.slot)) return;
+        if (!ray.Cross(entry, min, max)) return;
     }
 }
 
