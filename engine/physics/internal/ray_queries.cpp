@@ -108,14 +108,20 @@ public:
     // epoch: of the world as it stands, for the poses of bodies' parts; 0 while it moves.
     WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, RayCandidates& candidates,
              uint64_t epoch)
-        : from_(from), to_(to), result_(result), candidates_(candidates), epoch_(epoch) {
-        btVector3 dir = to - from;
+        : from_(from), to_(to), result_(result), candidates_(candidates), epoch_(epoch) {}
+
+    // Works out what the slab test of bounds needs (the back end's broadphase walk too);
+    // most rays never need it (they start inside the bounds they cross).
+    void PrepareSlabs() {
+        if (slabsReady_) return;
+        slabsReady_ = true;
+        btVector3 dir = to_ - from_;
         dir.normalize();
         for (int k = 0; k < 3; ++k) {
             m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
             m_signs[k] = m_rayDirectionInverse[k] < 0 ? 1u : 0u;
         }
-        m_lambda_max = dir.dot(to - from);
+        m_lambda_max = dir.dot(to_ - from_);
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -134,6 +140,7 @@ public:
         const bool inside = from_.x() > min.x() && from_.x() < max.x() && from_.y() > min.y() && from_.y() < max.y() &&
                             from_.z() > min.z() && from_.z() < max.z();
         if (!inside) {
+            PrepareSlabs();
             const btVector3 bounds[2] = {min, max};
             btScalar enter = 0;
             if (!btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, enter, 0, m_lambda_max)) return true;
@@ -289,6 +296,7 @@ private:
     btCollisionWorld::RayResultCallback& result_;
     RayCandidates& candidates_;
     uint64_t epoch_;
+    bool slabsReady_ = false;
     std::vector<RayCandidates::PartPose> scratch_;
 };
 
@@ -311,6 +319,7 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
     WorldRay ray(from, to, result, candidates, indexed.rayMemo.open() ? indexed.rayMemo.epoch() : 0);
     const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
     if (entries.size() > kMostObjectsToScan) {
+        ray.PrepareSlabs();
         world.getBroadphase()->rayTest(from, to, ray);
         return;
     }
