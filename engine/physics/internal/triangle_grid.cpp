@@ -97,6 +97,7 @@ uint32_t TriangleGrid::NextMark() const {
 }
 
 bool TriangleGrid::PassesClear(const btVector3& from, const btVector3& to) const {
+    if (empty()) return true;
     const float lowX = std::min(from.x(), to.x()) - kPad, highX = std::max(from.x(), to.x()) + kPad;
     const float lowZ = std::min(from.z(), to.z()) - kPad, highZ = std::max(from.z(), to.z()) + kPad;
     // Long rays (and ones with no finite box) are left to the walk.
@@ -119,9 +120,6 @@ bool TriangleGrid::PassesClear(const btVector3& from, const btVector3& to) const
 
 void TriangleGrid::Raycast(Ray& ray) const {
     if (empty()) return;
-    // Most sensor rays pass above everything under them: a look at the heights of the
-    // cells around them answers them for a fraction of the walk.
-    if (PassesClear(ray.m_from, ray.m_to)) return;
     const btVector3 from = ray.m_from;
     const btVector3 along = ray.m_to - ray.m_from;
     const float acrossGround = std::sqrt(along.x() * along.x() + along.z() * along.z());
