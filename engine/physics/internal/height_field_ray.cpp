@@ -152,14 +152,23 @@ bool HeightFieldRay::PassesClear(const btVector3& from, const btVector3& to) con
 }
 
 void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
-    // The ray in the shape's frame, worked out as the back end's ray test does.
     const btTransform& pose = object_->getWorldTransform();
+    // Most sensor rays pass above the ground under them: a look at the heights of the
+    // blocks around them answers them for a fraction of the march. For ground that stands
+    // still and is moved but not turned (every track's) that look needs no change of frame.
+    if (object_->isStaticObject() && object_->getUpdateRevisionInternal() != poseRevision_) {
+        poseRevision_ = object_->getUpdateRevisionInternal();
+        const btMatrix3x3& basis = pose.getBasis();
+        poseMovesOnly_ = basis[0] == btVector3(1, 0, 0) && basis[1] == btVector3(0, 1, 0) && basis[2] == btVector3(0, 0, 1);
+        poseOrigin_ = pose.getOrigin();
+    }
+    const bool movesOnly = object_->isStaticObject() && poseMovesOnly_;
+    if (movesOnly && PassesClear(from - poseOrigin_, to - poseOrigin_)) return;
+    // The ray in the shape's frame, worked out as the back end's ray test does.
     const btTransform toShape = pose.inverse();
     const btVector3 localFrom = toShape * from;
     const btVector3 localTo = toShape * to;
-    // Most sensor rays pass above the ground under them: a look at the heights of the
-    // blocks around them answers them for a fraction of the march.
-    if (PassesClear(localFrom, localTo)) return;
+    if (!movesOnly && PassesClear(localFrom, localTo)) return;
     TerrainHits ray(localFrom, localTo, result, *object_, pose);
 
     const btVector3 along = localTo - localFrom;

@@ -48,6 +48,12 @@ private:
     XzGrid blocks_;      // square blocks of cells, same frame
     std::vector<float> blockLows_;   // per block: the lowest and highest sample in or around it
     std::vector<float> blockHighs_;
+    // The pose of a static object, as of its update revision (every move of one goes
+    // through setWorldTransform, which counts it): whether it is a move without a turn,
+    // and where to.
+    mutable int poseRevision_ = -1;
+    mutable bool poseMovesOnly_ = false;
+    mutable btVector3 poseOrigin_{0, 0, 0};
 };
 
 }  // namespace engine::physics_internal

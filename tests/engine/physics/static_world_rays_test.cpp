@@ -93,6 +93,7 @@ struct Scenery {
     GameObject* road = nullptr;
     GameObject* wall = nullptr;
     GameObject* crate = nullptr;
+    GameObject* ground = nullptr;
 };
 
 Scenery Build(Scene& s) {
@@ -105,6 +106,7 @@ Scenery Build(Scene& s) {
     ground.transform().SetPosition({-64, -1, -64});
     ground.AddComponent<Terrain>().terrainData.asset = HillsData();
     ground.AddComponent<TerrainCollider>();
+    scenery.ground = &ground;
     scenery.crate = &StaticBox(s, "Crate", {10, 1.8f, -2}, {2, 1.5f, 2});
     return scenery;
 }
@@ -287,6 +289,13 @@ TEST(StaticWorldRays, FollowTheStaticWorldWhenItMovesGrowsAndShrinks) {
     std::map<std::string, int> moved;
     Compare(physics, rays, false, moved);
     EXPECT_GT(moved["Road"], 20);
+
+    // The ground moved up and across after rays have looked at it where it was.
+    scenery.ground->transform().SetPosition({-61, -0.4f, -66});
+    world.Tick(kStep);
+    std::map<std::string, int> groundMoved;
+    Compare(physics, rays, false, groundMoved);
+    EXPECT_GT(groundMoved["Terrain"], 20);
 
     scenery.wall->SetActive(false);
     scenery.crate->SetActive(false);
