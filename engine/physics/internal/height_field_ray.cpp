@@ -145,7 +145,7 @@ bool HeightFieldRay::PassesClear(const btVector3& from, const btVector3& to) con
         const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(blocks_.columns);
         for (int c = c0; c <= c1; ++c) {
             const std::size_t block = row + static_cast<std::size_t>(c);
-            if (highY >= blockLows_[block] && lowY <= blockHighs_[block]) return false;
+            if (lowY <= blockHighs_[block] && highY >= blockLows_[block]) return false;  // most rays pass above
         }
     }
     return true;

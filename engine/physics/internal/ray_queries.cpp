@@ -157,7 +157,7 @@ public:
         const btTransform& pose = object->getWorldTransform();
         if (heightField != nullptr)
             heightField->Cast(from_, to_, result_);
-        else if (AllSimple(shape))
+        else if (PosesKept(slot) || AllSimple(shape))  // poses are kept only for bodies of boxes and spheres
             TestSimple(object, shape, pose, slot);
         else
             btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from_), btTransform(btMatrix3x3::getIdentity(), to_), object,
@@ -170,6 +170,8 @@ private:
         const int type = shape->getShapeType();
         return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
     }
+
+    bool PosesKept(std::size_t slot) const { return epoch_ != 0 && slot != kNoSlot && candidates_.PartPoses(slot, epoch_) != nullptr; }
 
     static bool AllSimple(const btCollisionShape* shape) {
         if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return IsSimple(shape);

@@ -112,7 +112,7 @@ bool TriangleGrid::PassesClear(const btVector3& from, const btVector3& to) const
         const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid_.columns);
         for (int c = c0; c <= c1; ++c) {
             const std::size_t cell = row + static_cast<std::size_t>(c);
-            if (highY >= cellBottoms_[cell] && lowY <= cellTops_[cell]) return false;
+            if (lowY <= cellTops_[cell] && highY >= cellBottoms_[cell]) return false;  // most rays pass above
         }
     }
     return true;
