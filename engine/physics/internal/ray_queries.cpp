@@ -29,7 +29,7 @@ public:
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    bool needsCollision(btBroadphaseProxy* proxy) const final {  // final: rays call it without the virtual hop
         const ObjectInfo* info = InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (info == nullptr) return false;
         if (info->trigger && !filter_.hitTriggers) return false;
@@ -106,7 +106,7 @@ private:
 class WorldRay final : public btBroadphaseRayCallback {
 public:
     // epoch: of the world as it stands, for the poses of bodies' parts; 0 while it moves.
-    WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, RayCandidates& candidates,
+    WorldRay(const btVector3& from, const btVector3& to, FilteredRay& result, RayCandidates& candidates,
              uint64_t epoch)
         : from_(from), to_(to), result_(result), candidates_(candidates), epoch_(epoch) {}
 
@@ -295,7 +295,7 @@ private:
 
     btVector3 from_;
     btVector3 to_;
-    btCollisionWorld::RayResultCallback& result_;
+    FilteredRay& result_;
     RayCandidates& candidates_;
     uint64_t epoch_;
     bool slabsReady_ = false;
@@ -309,7 +309,7 @@ constexpr std::size_t kMostObjectsToScan = 256;
 
 // The static meshes first: a near hit there lets the rest stop early.
 void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
-          btCollisionWorld::RayResultCallback& result) {
+          FilteredRay& result) {
     if (typeid(world) != typeid(IndexedDynamicsWorld)) {
         world.rayTest(from, to, result);  // a world without the engine's index
         return;
