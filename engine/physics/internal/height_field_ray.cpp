@@ -21,6 +21,9 @@ constexpr int kBlockCells = 4;
 // Blocks across a ray's bounding box, at most, for a look at their heights before the
 // march: a sensor's longest ray spans two or three.
 constexpr float kMostBlocksAcross = 4;
+// Cells under a ray's bounding box, at most, for a look at the cells' own corners: a
+// wheel's ray stands over one.
+constexpr int kMostCellsToLookAt = 2;
 
 // Reads the settings the back end's own walk goes by; they have no public getters.
 struct ShapeInternals : btHeightfieldTerrainShape {
@@ -151,6 +154,25 @@ bool HeightFieldRay::PassesClear(const btVector3& from, const btVector3& to) con
     return true;
 }
 
+bool HeightFieldRay::PassesClearOfCells(const btVector3& from, const btVector3& to) const {
+    const float lowX = std::min(from.x(), to.x()) - kPad, highX = std::max(from.x(), to.x()) + kPad;
+    const float lowZ = std::min(from.z(), to.z()) - kPad, highZ = std::max(from.z(), to.z()) + kPad;
+    if (!(highX - lowX <= cells_.cellX && highZ - lowZ <= cells_.cellZ)) return false;
+    const float lowY = std::min(from.y(), to.y()) + originY_ - 2 * kPad;  // padded as in PassesClear
+    const float highY = std::max(from.y(), to.y()) + originY_ + 2 * kPad;
+    int c0, c1, r0, r1;
+    cells_.CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsToLookAt) return false;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const float* h = heights_ + static_cast<std::ptrdiff_t>(r) * samplesPerRow_ + c;
+            const float h00 = h[0], h10 = h[1], h01 = h[samplesPerRow_], h11 = h[samplesPerRow_ + 1];
+            if (lowY <= std::max(std::max(h00, h10), std::max(h01, h11)) && highY >= std::min(std::min(h00, h10), std::min(h01, h11)))
+                return false;
+        }
+    return true;
+}
+
 void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
     const btTransform& pose = object_->getWorldTransform();
     // Most sensor rays pass above the ground under them: a look at the heights of the
@@ -169,6 +191,19 @@ void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisio
     const btVector3 localFrom = toShape * from;
     const btVector3 localTo = toShape * to;
     if (!movesOnly && PassesClear(localFrom, localTo)) return;
+    // A short ray the blocks could not answer (a wheel's, the ground close under the road)
+    // is held against its cells' own corners, and only as far as the nearest hit so far
+    // (none beyond it counts; a centimetre past it covers rounding).
+    {
+        btVector3 end = localTo;
+        const btScalar nearest = result.m_closestHitFraction;
+        if (nearest < 1) {
+            const btVector3 along = localTo - localFrom;
+            const btScalar reach = nearest + kPad / along.length();
+            if (reach < 1) end = localFrom + along * reach;
+        }
+        if (PassesClearOfCells(localFrom, end)) return;
+    }
     TerrainHits ray(localFrom, localTo, result, *object_, pose);
 
     const btVector3 along = localTo - localFrom;

@@ -36,6 +36,9 @@ private:
     // Whether the segment (in the shape's frame) passes clear of the heights of every
     // block under its own bounding box, so that the march would test no cell.
     bool PassesClear(const btVector3& from, const btVector3& to) const;
+    // The same for a segment over a cell or two, against those cells' own corners (a
+    // block's heights reach further); false for longer ones.
+    bool PassesClearOfCells(const btVector3& from, const btVector3& to) const;
 
     const btCollisionObject* object_ = nullptr;
     const btHeightfieldTerrainShape* shape_ = nullptr;
