@@ -256,8 +256,9 @@ TEST(StaticWorldRays, RaysSkimmingTheRoadTheGroundAndTheWallTopSeeWhatTheBackEnd
     }
     for (int k = 0; k < 20; ++k) around({random.Range(-38.0f, 38.0f), 2.5f, 6.5f}, random.Range(-60.0f, 60.0f));  // across the wall's top
     // Over the hilltops: near samples higher than all eight around them, the highest of
-    // their stretch of ground (beside the sample itself: through a corner the engine's and
-    // the back end's walks may meet the corner's triangles in another order).
+    // their stretch of ground. Beside the sample, not through it: a ray through a sample
+    // exactly is a known flaw of the march (it can miss the nearest of the triangles
+    // around the sample, by a few hundredths of a millimetre), not of the looks tested here.
     for (int z = 1; z + 1 < kHillSamples; ++z)
         for (int x = 1; x + 1 < kHillSamples; ++x) {
             bool peak = true;
