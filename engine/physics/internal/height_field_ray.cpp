@@ -18,6 +18,12 @@ constexpr float kPad = 0.01f;
 // Cells per side of a block: a sensor ray crosses two or three of them, and a ray that
 // passes well above the ground looks at no cell at all.
 constexpr int kBlockCells = 4;
+// Blocks across a ray's bounding box, at most, for a look at their heights before the
+// march: a sensor's longest ray spans two or three.
+constexpr float kMostBlocksAcross = 4;
+// Cells under a ray's bounding box, at most, for a look at the cells' own corners: a
+// wheel's ray stands over one.
+constexpr int kMostCellsToLookAt = 2;
 
 // Reads the settings the back end's own walk goes by; they have no public getters.
 struct ShapeInternals : btHeightfieldTerrainShape {
@@ -127,12 +133,77 @@ std::optional<HeightFieldRay> HeightFieldRay::For(const btCollisionObject& objec
     return march;
 }
 
+bool HeightFieldRay::PassesClear(const btVector3& from, const btVector3& to) const {
+    const float lowX = std::min(from.x(), to.x()) - kPad, highX = std::max(from.x(), to.x()) + kPad;
+    const float lowZ = std::min(from.z(), to.z()) - kPad, highZ = std::max(from.z(), to.z()) + kPad;
+    // Long rays (and ones with no finite box) are left to the march.
+    if (!(highX - lowX <= kMostBlocksAcross * blocks_.cellX && highZ - lowZ <= kMostBlocksAcross * blocks_.cellZ)) return false;
+    // The march pads heights by kPad, and its stretches' ends are rounded: twice the pad
+    // here covers both. Heights are the samples' own, the segment's are the shape's.
+    const float lowY = std::min(from.y(), to.y()) + originY_ - 2 * kPad;
+    const float highY = std::max(from.y(), to.y()) + originY_ + 2 * kPad;
+    int c0, c1, r0, r1;
+    blocks_.CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
+    for (int r = r0; r <= r1; ++r) {
+        const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(blocks_.columns);
+        for (int c = c0; c <= c1; ++c) {
+            const std::size_t block = row + static_cast<std::size_t>(c);
+            if (lowY <= blockHighs_[block] && highY >= blockLows_[block]) return false;  // most rays pass above
+        }
+    }
+    return true;
+}
+
+bool HeightFieldRay::PassesClearOfCells(const btVector3& from, const btVector3& to) const {
+    const float lowX = std::min(from.x(), to.x()) - kPad, highX = std::max(from.x(), to.x()) + kPad;
+    const float lowZ = std::min(from.z(), to.z()) - kPad, highZ = std::max(from.z(), to.z()) + kPad;
+    if (!(highX - lowX <= cells_.cellX && highZ - lowZ <= cells_.cellZ)) return false;
+    const float lowY = std::min(from.y(), to.y()) + originY_ - 2 * kPad;  // padded as in PassesClear
+    const float highY = std::max(from.y(), to.y()) + originY_ + 2 * kPad;
+    int c0, c1, r0, r1;
+    cells_.CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsToLookAt) return false;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const float* h = heights_ + static_cast<std::ptrdiff_t>(r) * samplesPerRow_ + c;
+            const float h00 = h[0], h10 = h[1], h01 = h[samplesPerRow_], h11 = h[samplesPerRow_ + 1];
+            if (lowY <= std::max(std::max(h00, h10), std::max(h01, h11)) && highY >= std::min(std::min(h00, h10), std::min(h01, h11)))
+                return false;
+        }
+    return true;
+}
+
 void HeightFieldRay::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
-    // The ray in the shape's frame, worked out as the back end's ray test does.
     const btTransform& pose = object_->getWorldTransform();
+    // Most sensor rays pass above the ground under them: a look at the heights of the
+    // blocks around them answers them for a fraction of the march. For ground that stands
+    // still and is moved but not turned (every track's) that look needs no change of frame.
+    if (object_->isStaticObject() && object_->getUpdateRevisionInternal() != poseRevision_) {
+        poseRevision_ = object_->getUpdateRevisionInternal();
+        const btMatrix3x3& basis = pose.getBasis();
+        poseMovesOnly_ = basis[0] == btVector3(1, 0, 0) && basis[1] == btVector3(0, 1, 0) && basis[2] == btVector3(0, 0, 1);
+        poseOrigin_ = pose.getOrigin();
+    }
+    const bool movesOnly = object_->isStaticObject() && poseMovesOnly_;
+    if (movesOnly && PassesClear(from - poseOrigin_, to - poseOrigin_)) return;
+    // The ray in the shape's frame, worked out as the back end's ray test does.
     const btTransform toShape = pose.inverse();
     const btVector3 localFrom = toShape * from;
     const btVector3 localTo = toShape * to;
+    if (!movesOnly && PassesClear(localFrom, localTo)) return;
+    // A short ray the blocks could not answer (a wheel's, the ground close under the road)
+    // is held against its cells' own corners, and only as far as the nearest hit so far
+    // (none beyond it counts; a centimetre past it covers rounding).
+    {
+        btVector3 end = localTo;
+        const btScalar nearest = result.m_closestHitFraction;
+        if (nearest < 1) {
+            const btVector3 along = localTo - localFrom;
+            const btScalar reach = nearest + kPad / along.length();
+            if (reach < 1) end = localFrom + along * reach;
+        }
+        if (PassesClearOfCells(localFrom, end)) return;
+    }
     TerrainHits ray(localFrom, localTo, result, *object_, pose);
 
     const btVector3 along = localTo - localFrom;

@@ -33,6 +33,12 @@ public:
 
 private:
     HeightFieldRay() = default;
+    // Whether the segment (in the shape's frame) passes clear of the heights of every
+    // block under its own bounding box, so that the march would test no cell.
+    bool PassesClear(const btVector3& from, const btVector3& to) const;
+    // The same for a segment over a cell or two, against those cells' own corners (a
+    // block's heights reach further); false for longer ones.
+    bool PassesClearOfCells(const btVector3& from, const btVector3& to) const;
 
     const btCollisionObject* object_ = nullptr;
     const btHeightfieldTerrainShape* shape_ = nullptr;
@@ -45,6 +51,12 @@ private:
     XzGrid blocks_;      // square blocks of cells, same frame
     std::vector<float> blockLows_;   // per block: the lowest and highest sample in or around it
     std::vector<float> blockHighs_;
+    // The pose of a static object, as of its update revision (every move of one goes
+    // through setWorldTransform, which counts it): whether it is a move without a turn,
+    // and where to.
+    mutable int poseRevision_ = -1;
+    mutable bool poseMovesOnly_ = false;
+    mutable btVector3 poseOrigin_{0, 0, 0};
 };
 
 }  // namespace engine::physics_internal

@@ -29,7 +29,7 @@ public:
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    bool needsCollision(btBroadphaseProxy* proxy) const final {  // final: rays call it without the virtual hop
         const ObjectInfo* info = InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (info == nullptr) return false;
         if (info->trigger && !filter_.hitTriggers) return false;
@@ -106,16 +106,22 @@ private:
 class WorldRay final : public btBroadphaseRayCallback {
 public:
     // epoch: of the world as it stands, for the poses of bodies' parts; 0 while it moves.
-    WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result, RayCandidates& candidates,
+    WorldRay(const btVector3& from, const btVector3& to, FilteredRay& result, RayCandidates& candidates,
              uint64_t epoch)
-        : from_(from), to_(to), result_(result), candidates_(candidates), epoch_(epoch) {
-        btVector3 dir = to - from;
+        : from_(from), to_(to), result_(result), candidates_(candidates), epoch_(epoch) {}
+
+    // Works out what the slab test of bounds needs (the back end's broadphase walk too);
+    // most rays never need it (they start inside the bounds they cross).
+    void PrepareSlabs() {
+        if (slabsReady_) return;
+        slabsReady_ = true;
+        btVector3 dir = to_ - from_;
         dir.normalize();
         for (int k = 0; k < 3; ++k) {
             m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
             m_signs[k] = m_rayDirectionInverse[k] < 0 ? 1u : 0u;
         }
-        m_lambda_max = dir.dot(to - from);
+        m_lambda_max = dir.dot(to_ - from_);
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -126,6 +132,22 @@ public:
 
     static constexpr std::size_t kNoSlot = SIZE_MAX;
 
+    // The entry's objects, if the ray crosses its bounds min..max; false once nothing can
+    // come nearer than the nearest hit.
+    bool Cross(const RayCandidates::Entry& entry, const btVector3& min, const btVector3& max) {
+        // A ray from inside the bounds (a sensor's, in its own racer's and the ground's)
+        // crosses them.
+        const bool inside = from_.x() > min.x() && from_.x() < max.x() && from_.y() > min.y() && from_.y() < max.y() &&
+                            from_.z() > min.z() && from_.z() < max.z();
+        if (!inside) {
+            PrepareSlabs();
+            const btVector3 bounds[2] = {min, max};
+            btScalar enter = 0;
+            if (!btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, enter, 0, m_lambda_max)) return true;
+        }
+        return Test(entry.object, entry.heightField, entry.slot);
+    }
+
     // False once nothing can come nearer than the nearest hit. slot: the object's place
     // in the candidates' part poses, if it has one.
     bool Test(btCollisionObject* object, const HeightFieldRay* heightField, std::size_t slot = kNoSlot) {
@@ -135,7 +157,7 @@ public:
         const btTransform& pose = object->getWorldTransform();
         if (heightField != nullptr)
             heightField->Cast(from_, to_, result_);
-        else if (AllSimple(shape))
+        else if (PosesKept(slot) || AllSimple(shape))  // poses are kept only for bodies of boxes and spheres
             TestSimple(object, shape, pose, slot);
         else
             btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from_), btTransform(btMatrix3x3::getIdentity(), to_), object,
@@ -148,6 +170,8 @@ private:
         const int type = shape->getShapeType();
         return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
     }
+
+    bool PosesKept(std::size_t slot) const { return epoch_ != 0 && slot != kNoSlot && candidates_.PartPoses(slot, epoch_) != nullptr; }
 
     static bool AllSimple(const btCollisionShape* shape) {
         if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return IsSimple(shape);
@@ -271,9 +295,10 @@ private:
 
     btVector3 from_;
     btVector3 to_;
-    btCollisionWorld::RayResultCallback& result_;
+    FilteredRay& result_;
     RayCandidates& candidates_;
     uint64_t epoch_;
+    bool slabsReady_ = false;
     std::vector<RayCandidates::PartPose> scratch_;
 };
 
@@ -297,16 +322,13 @@ void Scan(const std::vector<RayCandidates::Entry>& entries, const btVector3& fro
         // Across the ground first: that is where objects lie apart.
         if (low.x() > max.x() || high.x() < min.x() || low.z() > max.z() || high.z() < min.z() || low.y() > max.y() || high.y() < min.y())
             continue;
-        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
-        btScalar enter = 0;
-        if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max)) continue;
-        if (!ray.Test(entry.object, entry.heightField, entry.slot)) return;
+        if (!ray.Cross(entry, min, max)) return;
     }
 }
 
 // The static meshes first: a near hit there lets the rest stop early.
 void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
-          btCollisionWorld::RayResultCallback& result) {
+          FilteredRay& result) {
     if (typeid(world) != typeid(IndexedDynamicsWorld)) {
         world.rayTest(from, to, result);  // a world without the engine's index
         return;
@@ -318,6 +340,7 @@ void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, b
     WorldRay ray(from, to, result, candidates, indexed.rayMemo.open() ? indexed.rayMemo.epoch() : 0);
     const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
     if (entries.size() > kMostObjectsToScan) {
+        ray.PrepareSlabs();
         world.getBroadphase()->rayTest(from, to, ray);
         // The static trigger boxes are kept out of the broad phase.
         if (hitTriggers) Scan(candidates.staticTriggers(), from, to, ray);

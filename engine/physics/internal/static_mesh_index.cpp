@@ -134,7 +134,7 @@ void StaticMeshIndex::Rebuild() {
 }
 
 void StaticMeshIndex::Raycast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
-    if (grid_.empty() || result.m_closestHitFraction == btScalar(0)) return;
+    if (grid_.empty() || result.m_closestHitFraction == btScalar(0) || grid_.PassesClear(from, to)) return;
     PartRay ray(from, to, result, records_);
     grid_.Raycast(ray);
 }

@@ -12,6 +12,9 @@ namespace {
 constexpr float kCellSize = 4;
 // A huge map gets larger cells rather than an ever larger table (12 bytes a cell).
 constexpr double kMostCells = 1 << 18;
+// Cells across a ray's bounding box, at most, for a look at their heights before the walk:
+// a sensor's longest ray (18 m) spans five along each axis.
+constexpr float kMostCellsAcross = 8;
 
 }  // namespace
 
@@ -49,10 +52,6 @@ void TriangleGrid::Build(std::vector<Corners> corners, std::vector<Id> ids) {
     while (grid_.originX + grid_.cellX * static_cast<float>(grid_.columns) < hi[0]) ++grid_.columns;
     while (grid_.originZ + grid_.cellZ * static_cast<float>(grid_.rows) < hi[2]) ++grid_.rows;
 
-    const auto span = [&](float a, float b, float origin, float size, int n, int& first, int& last) {
-        first = std::clamp(static_cast<int>(std::floor((a - origin) / size)), 0, n - 1);
-        last = std::clamp(static_cast<int>(std::floor((b - origin) / size)), 0, n - 1);
-    };
     const std::size_t cells = static_cast<std::size_t>(grid_.columns) * static_cast<std::size_t>(grid_.rows);
     firsts_.assign(cells + 1, 0);
     for (int pass = 0; pass < 2; ++pass) {
@@ -64,8 +63,7 @@ void TriangleGrid::Build(std::vector<Corners> corners, std::vector<Id> ids) {
         for (std::size_t t = 0; t < count; ++t) {
             const Box& box = boxes_[t];
             int c0, c1, r0, r1;
-            span(box.lo[0], box.hi[0], grid_.originX, grid_.cellX, grid_.columns, c0, c1);
-            span(box.lo[2], box.hi[2], grid_.originZ, grid_.cellZ, grid_.rows, r0, r1);
+            grid_.CellsUnder(box.lo[0], box.hi[0], box.lo[2], box.hi[2], c0, c1, r0, r1);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c) {
                     const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid_.columns) + static_cast<std::size_t>(c);
@@ -96,6 +94,28 @@ uint32_t TriangleGrid::NextMark() const {
         mark_ = 1;
     }
     return mark_;
+}
+
+bool TriangleGrid::PassesClear(const btVector3& from, const btVector3& to) const {
+    if (empty()) return true;
+    const float lowX = std::min(from.x(), to.x()) - kPad, highX = std::max(from.x(), to.x()) + kPad;
+    const float lowZ = std::min(from.z(), to.z()) - kPad, highZ = std::max(from.z(), to.z()) + kPad;
+    // Long rays (and ones with no finite box) are left to the walk.
+    if (!(highX - lowX <= kMostCellsAcross * grid_.cellX && highZ - lowZ <= kMostCellsAcross * grid_.cellZ)) return false;
+    // The walk pads a stretch's heights by kPad, and its stretches' ends are rounded:
+    // twice the pad here covers both.
+    const float lowY = std::min(from.y(), to.y()) - 2 * kPad;
+    const float highY = std::max(from.y(), to.y()) + 2 * kPad;
+    int c0, c1, r0, r1;
+    grid_.CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
+    for (int r = r0; r <= r1; ++r) {
+        const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid_.columns);
+        for (int c = c0; c <= c1; ++c) {
+            const std::size_t cell = row + static_cast<std::size_t>(c);
+            if (lowY <= cellTops_[cell] && highY >= cellBottoms_[cell]) return false;  // most rays pass above
+        }
+    }
+    return true;
 }
 
 void TriangleGrid::Raycast(Ray& ray) const {

@@ -55,6 +55,11 @@ public:
     // first, until the cells start beyond its m_hitFraction. Not reentrant: one ray at
     // a time (the mark that keeps a triangle from being tested twice lives here).
     void Raycast(Ray& ray) const;
+    // Whether the segment from → to passes clear of the heights of every cell under its
+    // own bounding box, so that Raycast would hand it no triangle: a look at a few cells
+    // that answers most sensor rays (above the road) for a fraction of the walk, before
+    // a ray is even set up.
+    bool PassesClear(const btVector3& from, const btVector3& to) const;
 
 private:
     struct Box {

@@ -21,6 +21,15 @@ struct XzGrid {
 
     bool empty() const { return columns <= 0 || rows <= 0; }
 
+    // The columns c0..c1 and rows r0..r1 of the cells under the box lowX..highX ×
+    // lowZ..highZ, clamped to the grid.
+    void CellsUnder(float lowX, float highX, float lowZ, float highZ, int& c0, int& c1, int& r0, int& r1) const {
+        c0 = Cell(lowX, originX, cellX, columns);
+        c1 = Cell(highX, originX, cellX, columns);
+        r0 = Cell(lowZ, originZ, cellZ, rows);
+        r1 = Cell(highZ, originZ, cellZ, rows);
+    }
+
     // Calls visit(column, row, enter, exit) for each cell under the segment from → to,
     // enter ≤ exit being the fractions of the segment where it is above the cell, in
     // order of enter; stops when visit returns false. Fractions are as exact as float

@@ -71,16 +71,20 @@ std::shared_ptr<PhysicsMesh> WallMesh() {
 
 // 128 × 128 m of rolling ground (4 m cells) at (-64, -1, -64), 0 to 4 m high: under the
 // road in places, above it in others.
+constexpr int kHillSamples = 33;  // per side
+float HillHeight(int x, int z) {  // of the sample, 0..1 of the 4 m
+    return 0.5f + 0.45f * std::sin(0.35f * static_cast<float>(x)) * std::cos(0.27f * static_cast<float>(z));
+}
+Vec3 HillSample(int x, int z) { return {-64 + 4.0f * static_cast<float>(x), -1 + 4 * HillHeight(x, z), -64 + 4.0f * static_cast<float>(z)}; }
+
 std::shared_ptr<TerrainData> HillsData() {
     auto data = std::make_shared<TerrainData>();
     data->name = "Hills";
     data->SetSize({128, 4, 128});
-    const int n = 33;
+    const int n = kHillSamples;
     std::vector<float> heights(static_cast<std::size_t>(n * n));
     for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x)
-            heights[static_cast<std::size_t>(z * n + x)] =
-                0.5f + 0.45f * std::sin(0.35f * static_cast<float>(x)) * std::cos(0.27f * static_cast<float>(z));
+        for (int x = 0; x < n; ++x) heights[static_cast<std::size_t>(z * n + x)] = HillHeight(x, z);
     EXPECT_TRUE(data->SetHeights(n, heights));
     return data;
 }
@@ -89,6 +93,7 @@ struct Scenery {
     GameObject* road = nullptr;
     GameObject* wall = nullptr;
     GameObject* crate = nullptr;
+    GameObject* ground = nullptr;
 };
 
 Scenery Build(Scene& s) {
@@ -101,6 +106,7 @@ Scenery Build(Scene& s) {
     ground.transform().SetPosition({-64, -1, -64});
     ground.AddComponent<Terrain>().terrainData.asset = HillsData();
     ground.AddComponent<TerrainCollider>();
+    scenery.ground = &ground;
     scenery.crate = &StaticBox(s, "Crate", {10, 1.8f, -2}, {2, 1.5f, 2});
     return scenery;
 }
@@ -222,6 +228,53 @@ TEST(StaticWorldRays, ReportWhatTheBackEndsOwnRayTestReports) {
     for (const char* name : {"Road", "Wall", "Terrain", "Crate"}) EXPECT_GE(hits[name], 20) << name;
 }
 
+// Short rays that pass a hair above or below the road, the ground and the wall's top edge
+// (where the engine looks at the heights under a ray before walking it) must still meet,
+// or miss, exactly what the back end's own test does.
+TEST(StaticWorldRays, RaysSkimmingTheRoadTheGroundAndTheWallTopSeeWhatTheBackEndSees) {
+    World world;
+    Build(world.activeScene());
+    world.Tick(kStep);
+    PhysicsWorld& physics = PhysicsWorld::Of(world.activeScene());
+    Random random(31);
+    const float offsets[] = {-0.05f, -0.02f, -0.012f, -0.005f, 0, 0.003f, 0.008f, 0.012f, 0.02f, 0.03f, 0.05f};  // m above the surface
+    const float lengths[] = {0.5f, 2.5f, 8, 18};                                                              // m
+    std::vector<Ray> rays;
+    const auto around = [&](Vec3 point, float heading) {
+        for (float offset : offsets)
+            for (float length : lengths) {
+                const Vec3 dir = Rotate(AngleAxis(heading, kVecUp), Normalized(Vec3{0, random.Range(-0.01f, 0.01f), 1}));
+                const Vec3 through = point + Vec3{0, offset, 0};
+                rays.push_back({through - dir * (0.5f * length), dir, length});
+            }
+    };
+    for (int k = 0; k < 60; ++k) {
+        // A point on the road or the ground, found by the back end's own ray straight down.
+        const Vec3 top{random.Range(-60.0f, 60.0f), 10, random.Range(-60.0f, 60.0f)};
+        const std::optional<Seen> below = Expected(physics, {top, {0, -1, 0}, 20});
+        if (below) around(top - Vec3{0, below->distance, 0}, random.Range(0.0f, 360.0f));
+    }
+    for (int k = 0; k < 20; ++k) around({random.Range(-38.0f, 38.0f), 2.5f, 6.5f}, random.Range(-60.0f, 60.0f));  // across the wall's top
+    // Over the hilltops: near samples higher than all eight around them, the highest of
+    // their stretch of ground. Beside the sample, not through it: a ray through a sample
+    // exactly is a known flaw of the march (it can miss the nearest of the triangles
+    // around the sample, by a few hundredths of a millimetre), not of the looks tested here.
+    for (int z = 1; z + 1 < kHillSamples; ++z)
+        for (int x = 1; x + 1 < kHillSamples; ++x) {
+            bool peak = true;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dx = -1; dx <= 1; ++dx) peak = peak && ((dx == 0 && dz == 0) || HillHeight(x + dx, z + dz) < HillHeight(x, z));
+            if (peak) around(HillSample(x, z) + Vec3{random.Range(-0.3f, 0.3f), 0, random.Range(-0.3f, 0.3f)}, random.Range(0.0f, 360.0f));
+        }
+
+    std::map<std::string, int> hits;
+    Compare(physics, rays, true, hits);
+    for (const char* name : {"Road", "Wall", "Terrain"}) EXPECT_GE(hits[name], 20) << name;
+    int misses = 0;
+    for (const Ray& r : rays) misses += !Expected(physics, r).has_value();
+    EXPECT_GE(misses, 200) << "rays that pass just above";
+}
+
 TEST(StaticWorldRays, FollowTheStaticWorldWhenItMovesGrowsAndShrinks) {
     World world;
     Scene& s = world.activeScene();
@@ -237,6 +290,13 @@ TEST(StaticWorldRays, FollowTheStaticWorldWhenItMovesGrowsAndShrinks) {
     std::map<std::string, int> moved;
     Compare(physics, rays, false, moved);
     EXPECT_GT(moved["Road"], 20);
+
+    // The ground moved up and across after rays have looked at it where it was.
+    scenery.ground->transform().SetPosition({-61, -0.4f, -66});
+    world.Tick(kStep);
+    std::map<std::string, int> groundMoved;
+    Compare(physics, rays, false, groundMoved);
+    EXPECT_GT(groundMoved["Terrain"], 20);
 
     scenery.wall->SetActive(false);
     scenery.crate->SetActive(false);

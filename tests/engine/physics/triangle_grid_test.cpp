@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "engine/math/random.h"
 #include "engine/physics/internal/triangle_grid.h"
 
 namespace engine::physics_internal {
@@ -122,6 +125,41 @@ TEST(TriangleGrid, FindsTheNearestHitAlongALongRayAndNothingBeyondItsEnd) {
         grid.Raycast(ray);
         EXPECT_EQ(ray.tile, c.expectedTile) << "from " << c.from.x() << ", " << c.from.y() << ", " << c.from.z();
     }
+}
+
+// The look at the cells' heights may call a ray clear only when the walk would find
+// nothing on it; rays a hair above, on and below tiles of many heights find out.
+TEST(TriangleGrid, CallsARayClearOnlyWhenItMeetsNoTriangle) {
+    std::vector<TriangleGrid::Corners> corners;
+    std::vector<TriangleGrid::Id> ids;
+    for (int k = 0; k < 30; ++k) {
+        const float x = 3.0f * static_cast<float>(k);
+        const float y = 0.1f * static_cast<float>(k);
+        corners.push_back({x, y, -1, x, y, 1, x + 3, y, -1});
+        corners.push_back({x + 3, y, -1, x, y, 1, x + 3, y, 1});
+        ids.push_back({0, 2 * k});
+        ids.push_back({0, 2 * k + 1});
+    }
+    TriangleGrid grid;
+    grid.Build(corners, ids);
+    Random random(5);
+    int clear = 0, hits = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const float x = random.Range(-2.0f, 92.0f);
+        const float top = 0.1f * std::floor(std::max(0.0f, x) / 3);  // of the tile under x
+        const btVector3 from{x, top + random.Range(-0.04f, 0.2f), random.Range(-1.5f, 1.5f)};
+        const btVector3 to = from + btVector3{random.Range(-6.0f, 6.0f), random.Range(-0.3f, 0.05f), random.Range(-1.0f, 1.0f)};
+        TileRay ray(from, to);
+        grid.Raycast(ray);
+        const bool passes = grid.PassesClear(from, to);
+        if (passes) {
+            EXPECT_EQ(ray.tile, -1) << "ray " << k << " called clear meets tile " << ray.tile;
+        }
+        clear += passes;
+        hits += ray.tile >= 0;
+    }
+    EXPECT_GT(clear, 300) << hits;
+    EXPECT_GT(hits, 300);
 }
 
 }  // namespace
