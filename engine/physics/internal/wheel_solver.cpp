@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/core/game_object.h"
+#include "engine/math/arc_tangent.h"
 #include "engine/math/mathf.h"
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
@@ -352,7 +353,7 @@ Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
         const float wr = omega * radius;
         const float slipSpeed = wr - vL;
         if (!holdRoll) kappa = slipSpeed / std::max({std::fabs(vL), std::fabs(wr), kSlipFloor});
-        if (!holdSide) alpha = std::atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
+        if (!holdSide) alpha = Mathf::Atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
         // A held direction takes no share of the patch's grip from the other.
         const Grip grip = combinedGrip(holdRoll ? 0 : kappa, holdSide ? 0 : alpha);
         if (!holdRoll) {
