@@ -2,6 +2,7 @@
 // Scalar helpers with the meanings game code relies on. Angles are in degrees;
 // every function is pure (no global state): the same inputs give the same answer.
 
+#include <cmath>
 #include <numbers>
 
 namespace engine::Mathf {
@@ -56,6 +57,13 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 float RoundHalfEven(float v);
 // RoundHalfEven as an int; saturates outside int's range, NaN gives 0.
 int RoundToInt(float v);
+
+// √(x² + y²) without overflow: the C library's hypotf to the bit (its algorithm: the
+// sum of squares in double, one square root), inline for the per-step tyre code.
+inline float Hypot(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::isinf(x) || std::isinf(y) ? HUGE_VALF : x + y;
+    return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+}
 
 // 1 for v >= 0 (zero included), -1 otherwise.
 inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }

@@ -292,7 +292,7 @@ struct CombinedGrip {
     Grip operator()(float kappa, float alpha) const {
         const float sx = std::fabs(kappa) / kappaPeak;
         const float sy = std::fabs(alpha) / alphaPeak;
-        const float combined = std::hypot(sx, sy);
+        const float combined = Mathf::Hypot(sx, sy);
         if (combined <= 0) return {0, 0};
         // One slip alone: its curve exactly, not through a rounded quotient.
         if (sy == 0) return {fwd.Evaluate(std::fabs(kappa)), 0};
