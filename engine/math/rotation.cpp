@@ -21,7 +21,9 @@ constexpr double kGimbalSine = 1.0 - 5e-7;
 constexpr double kMinDirection = 1e-5;
 
 float WrapDegrees(double degrees) {
-    double wrapped = std::fmod(degrees, 360.0);
+    // fmod returns a value below the modulus as it is, exactly: the angles read back from
+    // a rotation (asin, atan2) always are, so the call is spared for them.
+    double wrapped = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
     if (wrapped < 0.0) wrapped += 360.0;
     const float result = static_cast<float>(wrapped);
     // A value a hair below 360 rounds to 360 in float.
@@ -62,6 +64,9 @@ constexpr double kToDegrees = 180.0 / std::numbers::pi;
 Quat AngleAxis(float degrees, Vec3 axis) {
     const Vec3 unit = Normalized(axis);
     if (unit == Vec3{0.0f}) return kQuatIdentity;
+    // No turn (Euler's unused axes): cos 0 is 1 and sin ±0 is ±0, exactly what the
+    // trigonometry would give, signs of zero included.
+    if (degrees == 0.0f) return Quat{1.0f, unit * degrees};
     return glm::angleAxis(degrees * Mathf::Deg2Rad, unit);
 }
 

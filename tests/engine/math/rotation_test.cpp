@@ -71,6 +71,20 @@ TEST(Rotation, AngleAxisTurnsTheSameWayAsEuler) {
     EXPECT_TRUE(SameRotation(AngleAxis(30, Vec3{0}), kQuatIdentity));
 }
 
+TEST(Rotation, AngleAxisOfNoTurnIsTheTrigonometrysQuaternionToTheBit) {
+    // A zero turn skips the sine and cosine; the signs of its zero components must still
+    // be what they would give (they can decide the sign of a later atan2).
+    const auto bits = [](Quat q) {
+        return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(q.w), std::bit_cast<std::uint32_t>(q.x),
+                                          std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z)};
+    };
+    for (const float degrees : {0.0f, -0.0f})
+        for (const Vec3 axis : {kVecUp, kVecForward, kLeft, kDown, Vec3{-1, 2, -3}, Vec3{0.5f, -0.25f, 4}}) {
+            SCOPED_TRACE(::testing::Message() << degrees << " about (" << axis.x << ", " << axis.y << ", " << axis.z << ")");
+            EXPECT_EQ(bits(AngleAxis(degrees, axis)), bits(glm::angleAxis(degrees * Mathf::Deg2Rad, Normalized(axis))));
+        }
+}
+
 TEST(Rotation, SignedAngleMeasuresTheTurnOfAngleAxis) {
     const Vec3 axis = Normalized(Vec3{0.2f, 1, -0.3f});
     const Vec3 start = Normalized(ProjectOnPlane(kVecForward, axis));
