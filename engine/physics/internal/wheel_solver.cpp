@@ -113,8 +113,8 @@ struct Dof {
 // The power iteration on a symmetric n × n matrix a, from the unit vector along the
 // diagonal. A·x is summed column by column (a column is a row, a being symmetric), so
 // each entry adds its terms in the order a row-by-row sum would, rounding alike.
-// Size is int, or std::integral_constant for the sizes of the usual vehicles (two or four
-// wheels), so that the compiler knows the loops' lengths.
+// Size is int, or std::integral_constant for n = 2 (a two-wheeler's suspension), so that
+// the compiler knows the loops' lengths; 4 and 8 take the four-lane version below.
 template <class Size>
 float PowerIteration(const float* a, Size n, float* x, float* y) {
     for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
