@@ -29,7 +29,7 @@ void AudioSceneService::FrameEnd() {
             if (home.FindService<AudioSceneService>() != nullptr) continue;
             home.Service<AudioSceneService>();
         }
-        source.FrameUpdate();
+        source.FrameUpdate(backend);
     }
 }
 

@@ -43,9 +43,9 @@ bool AudioSource::EnsureVoice() {
     return p.voice != 0;
 }
 
-VoiceParams AudioSource::Params(float volumeScale) const {
+VoiceParams AudioSource::Params(float volumeScale, const AudioBackend& backend) const {
     VoiceParams params;
-    if (Audio::Backend().placesVoices()) params.position = transform().position();
+    if (backend.placesVoices()) params.position = transform().position();
     params.volume = mute ? 0.0f : std::clamp(volume * volumeScale, 0.0f, 1.0f);
     params.pitch = std::max(pitch, kMinimumPitch);
     params.spatialBlend = std::clamp(spatialBlend, 0.0f, 1.0f);
@@ -69,7 +69,7 @@ void AudioSource::Play() {
         return;
     }
     SetAllPaused(false);
-    backend.Update(p.voice, Params(1));
+    backend.Update(p.voice, Params(1, backend));
     backend.Play(p.voice, clip.asset, p.startTime);
     p.started = clip.get();
     p.startTime = 0;
@@ -110,7 +110,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
         slot = p.oneShots.insert(p.oneShots.end(), OneShot{voice, volumeScale});
     }
     slot->volumeScale = volumeScale;
-    VoiceParams params = Params(volumeScale);
+    VoiceParams params = Params(volumeScale, backend);
     params.loop = false;
     backend.Update(slot->voice, params);
     backend.Play(slot->voice, std::move(oneShot), 0);
@@ -160,19 +160,18 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() { ReleaseVoices(); }
 
-void AudioSource::FrameUpdate() {
+void AudioSource::FrameUpdate(AudioBackend& backend) {
     Playback& p = *playback_;
-    AudioBackend& backend = Audio::Backend();
     if (p.voice != 0) {
         // Another clip was assigned: the old one stops, as if the source had been stopped.
         if (p.started != nullptr && p.started != clip.get()) {
             backend.Stop(p.voice);
             p.started = nullptr;
         }
-        backend.Update(p.voice, Params(1));
+        backend.Update(p.voice, Params(1, backend));
     }
     for (const OneShot& s : p.oneShots) {
-        VoiceParams params = Params(s.volumeScale);
+        VoiceParams params = Params(s.volumeScale, backend);
         params.loop = false;
         backend.Update(s.voice, params);
     }

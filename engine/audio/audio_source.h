@@ -86,13 +86,14 @@ private:
     bool CanPlay() const;
     // False when the back end has no voice to give.
     bool EnsureVoice();
-    VoiceParams Params(float volumeScale) const;
+    // backend: the one in use (asked once by the caller, not once per voice).
+    VoiceParams Params(float volumeScale, const AudioBackend& backend) const;
     bool MainVoiceActive() const;
     // Something has started and not ended, paused or not.
     bool Sounding() const;
     void SetAllPaused(bool paused);
-    // Once per frame from the scene's audio service.
-    void FrameUpdate();
+    // Once per frame from the scene's audio service, with the back end in use.
+    void FrameUpdate(AudioBackend& backend);
     void ReleaseVoices();
     void ForgetVoices();
 

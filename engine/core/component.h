@@ -39,7 +39,8 @@ public:
     virtual void Reflect(FieldVisitor&) {}
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // Inline (every per-frame path asks): the object's transform, kept from attachment.
+    Transform& transform() const { return *transform_; }
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 
@@ -72,6 +73,7 @@ private:
     friend class World;
     friend struct ScenePasses;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // gameObject_'s, which never changes
     bool enabled_ = true;
     bool awoken_ = false;
     bool live_ = false;  // between OnEnable and OnDisable

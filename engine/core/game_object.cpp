@@ -11,6 +11,7 @@ GameObject::GameObject(Scene& scene, std::string objectName) : name(std::move(ob
     auto t = std::make_unique<Transform>();
     t->gameObject_ = this;
     transform_ = t.get();
+    t->transform_ = transform_;
     components_.push_back(std::move(t));
 }
 
@@ -45,6 +46,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
+    c.transform_ = transform_;
     if (World* w = scene_->world() ? scene_->world() : World::Current()) c.executionOrder_ = w->settings.ExecutionOrderOf(c.TypeName());
     components_.push_back(std::move(component));
     ++componentsVersion_;

@@ -7,23 +7,6 @@
 
 namespace engine::Mathf {
 
-float Clamp(float v, float lo, float hi) {
-    if (v < lo) return lo;
-    if (v > hi) return hi;
-    return v;
-}
-
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-
-float InverseLerp(float a, float b, float v) {
-    if (a == b) return 0.0f;
-    return Clamp01((v - a) / (b - a));
-}
-
 float Repeat(float t, float length) {
     if (!(length > 0.0f)) return 0.0f;
     return Clamp(t - std::floor(t / length) * length, 0.0f, length);
@@ -98,8 +81,6 @@ int RoundToInt(float v) {
     if (r <= -2147483648.0f) return std::numeric_limits<int>::min();
     return static_cast<int>(r);
 }
-
-float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
 
 bool Approximately(float a, float b) {
     const float scale = std::fmax(std::fabs(a), std::fabs(b));

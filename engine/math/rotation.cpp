@@ -21,18 +21,52 @@ constexpr double kGimbalSine = 1.0 - 5e-7;
 constexpr double kMinDirection = 1e-5;
 
 float WrapDegrees(double degrees) {
-    double wrapped = std::fmod(degrees, 360.0);
+    // fmod returns a value below the modulus as it is, exactly: the angles read back from
+    // a rotation (asin, atan2) always are, so the call is spared for them.
+    double wrapped = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
     if (wrapped < 0.0) wrapped += 360.0;
     const float result = static_cast<float>(wrapped);
     // A value a hair below 360 rounds to 360 in float.
     return result >= 360.0f ? 0.0f : result;
 }
 
+// A rotation as ToEuler reads it: normalised in double, with the sine of its pitch.
+struct EulerBasis {
+    double w, x, y, z;
+    double sinPitch;
+};
+
+// False for the zero quaternion, which has no angles.
+bool BasisOf(Quat rotation, EulerBasis& b) {
+    double w = rotation.w, x = rotation.x, y = rotation.y, z = rotation.z;
+    const double norm = std::sqrt(w * w + x * x + y * y + z * z);
+    if (norm == 0.0) return false;
+    w /= norm, x /= norm, y /= norm, z /= norm;
+    // Matrix of yaw * pitch * roll: row 1, column 2 is -sin(pitch); yaw comes from
+    // row 0 and 2 of column 2, roll from row 1 of columns 0 and 1.
+    b = {w, x, y, z, std::clamp(2.0 * (w * x - y * z), -1.0, 1.0)};
+    return true;
+}
+
+bool GimbalLocked(const EulerBasis& b) { return !(std::fabs(b.sinPitch) < kGimbalSine); }
+
+// Radians. In gimbal lock yaw and roll turn about the same axis: yaw takes it all.
+double YawOf(const EulerBasis& b) {
+    const double w = b.w, x = b.x, y = b.y, z = b.z;
+    if (!GimbalLocked(b)) return std::atan2(2.0 * (x * z + w * y), 1.0 - 2.0 * (x * x + y * y));
+    return std::atan2(-2.0 * (x * z - w * y), 1.0 - 2.0 * (y * y + z * z));
+}
+
+constexpr double kToDegrees = 180.0 / std::numbers::pi;
+
 }  // namespace
 
 Quat AngleAxis(float degrees, Vec3 axis) {
     const Vec3 unit = Normalized(axis);
     if (unit == Vec3{0.0f}) return kQuatIdentity;
+    // No turn (Euler's unused axes): cos 0 is 1 and sin ±0 is ±0, exactly what the
+    // trigonometry would give, signs of zero included.
+    if (degrees == 0.0f) return Quat{1.0f, unit * degrees};
     return glm::angleAxis(degrees * Mathf::Deg2Rad, unit);
 }
 
@@ -43,27 +77,24 @@ Quat Euler(float pitch, float yaw, float roll) {
 Quat Euler(Vec3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
 
 Vec3 ToEuler(Quat rotation) {
-    double w = rotation.w, x = rotation.x, y = rotation.y, z = rotation.z;
-    const double norm = std::sqrt(w * w + x * x + y * y + z * z);
-    if (norm == 0.0) return Vec3{0.0f};
-    w /= norm, x /= norm, y /= norm, z /= norm;
-
-    // Matrix of yaw * pitch * roll: row 1, column 2 is -sin(pitch); yaw comes from
-    // row 0 and 2 of column 2, roll from row 1 of columns 0 and 1.
-    const double sinPitch = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
-    double pitch, yaw, roll;
-    if (std::fabs(sinPitch) < kGimbalSine) {
-        pitch = std::asin(sinPitch);
-        yaw = std::atan2(2.0 * (x * z + w * y), 1.0 - 2.0 * (x * x + y * y));
-        roll = std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z));
+    EulerBasis b;
+    if (!BasisOf(rotation, b)) return Vec3{0.0f};
+    const double w = b.w, x = b.x, z = b.z;
+    double pitch, roll;
+    if (!GimbalLocked(b)) {
+        pitch = std::asin(b.sinPitch);
+        roll = std::atan2(2.0 * (x * b.y + w * z), 1.0 - 2.0 * (x * x + z * z));
     } else {
-        // Yaw and roll turn about the same axis here: give it all to yaw.
-        pitch = std::copysign(std::numbers::pi / 2.0, sinPitch);
-        yaw = std::atan2(-2.0 * (x * z - w * y), 1.0 - 2.0 * (y * y + z * z));
+        pitch = std::copysign(std::numbers::pi / 2.0, b.sinPitch);
         roll = 0.0;
     }
-    const double toDegrees = 180.0 / std::numbers::pi;
-    return {WrapDegrees(pitch * toDegrees), WrapDegrees(yaw * toDegrees), WrapDegrees(roll * toDegrees)};
+    return {WrapDegrees(pitch * kToDegrees), WrapDegrees(YawOf(b) * kToDegrees), WrapDegrees(roll * kToDegrees)};
+}
+
+float EulerYaw(Quat rotation) {
+    EulerBasis b;
+    if (!BasisOf(rotation, b)) return 0.0f;
+    return WrapDegrees(YawOf(b) * kToDegrees);
 }
 
 Quat FromToRotation(Vec3 from, Vec3 to) {

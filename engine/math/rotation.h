@@ -24,6 +24,8 @@ Quat Euler(float pitch, float yaw, float roll);
 // Inverse of Euler, each angle wrapped to [0, 360). Exact round trip for pitch in
 // (-90, 90); at pitch ±90 (gimbal lock) roll reads 0 and yaw carries the rest.
 Vec3 ToEuler(Quat rotation);
+// ToEuler(rotation).y alone, for callers that need only the heading.
+float EulerYaw(Quat rotation);
 
 // degrees about axis (need not be unit); AngleAxis(a, kVecUp) == Euler(0, a, 0).
 // A zero axis gives identity.

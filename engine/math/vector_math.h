@@ -2,19 +2,31 @@
 // Vector helpers in world conventions: +X right, +Y up, +Z forward, left-handed;
 // angles in degrees. Zero-length inputs give defined results (never NaN).
 
+#include <cmath>
+
 #include "engine/math/types.h"
 
 namespace engine {
 
-float Magnitude(Vec3 v);
-float SqrMagnitude(Vec3 v);
-// v scaled to length 1; vectors shorter than 1e-5 (effectively zero) give zero.
-Vec3 Normalized(Vec3 v);
+// The small helpers are defined here so that the per-step paths of physics and
+// game code inline them.
 
-float Dot(Vec3 a, Vec3 b);
+// Below this length a direction is noise, not a direction.
+inline constexpr float kMinDirectionLength = 1e-5f;
+
+inline float Dot(Vec3 a, Vec3 b) { return glm::dot(a, b); }
 // Cross(right, up) == forward: x × y = z in this left-handed world.
-Vec3 Cross(Vec3 a, Vec3 b);
-float Distance(Vec3 a, Vec3 b);
+inline Vec3 Cross(Vec3 a, Vec3 b) { return glm::cross(a, b); }
+
+inline float SqrMagnitude(Vec3 v) { return Dot(v, v); }
+inline float Magnitude(Vec3 v) { return std::sqrt(SqrMagnitude(v)); }
+// v scaled to length 1; vectors shorter than 1e-5 (effectively zero) give zero.
+inline Vec3 Normalized(Vec3 v) {
+    const float length = Magnitude(v);
+    if (length < kMinDirectionLength) return Vec3{0.0f};
+    return v / length;
+}
+inline float Distance(Vec3 a, Vec3 b) { return Magnitude(b - a); }
 
 // Unsigned angle between a and b, 0..180; 0 when either is zero.
 float Angle(Vec3 a, Vec3 b);
@@ -22,10 +34,14 @@ float Angle(Vec3 a, Vec3 b);
 // axis (so SignedAngle(forward, right, up) == +90, the sense of a positive yaw).
 float SignedAngle(Vec3 a, Vec3 b, Vec3 axis);
 
-// v without its component along normal (normal need not be unit; zero keeps v).
-Vec3 ProjectOnPlane(Vec3 v, Vec3 normal);
 // The component of v along onto (zero onto gives zero).
-Vec3 Project(Vec3 v, Vec3 onto);
+inline Vec3 Project(Vec3 v, Vec3 onto) {
+    const float sqr = SqrMagnitude(onto);
+    if (sqr < kMinDirectionLength * kMinDirectionLength) return Vec3{0.0f};
+    return onto * (Dot(v, onto) / sqr);
+}
+// v without its component along normal (normal need not be unit; zero keeps v).
+inline Vec3 ProjectOnPlane(Vec3 v, Vec3 normal) { return v - Project(v, normal); }
 
 // a + (b - a) * t with t clamped to 0..1.
 Vec3 Vec3Lerp(Vec3 a, Vec3 b, float t);

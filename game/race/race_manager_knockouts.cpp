@@ -52,6 +52,11 @@ void ChangeLayerOfChildren(engine::Transform& parent, int layer) {
 // Writes two digits at least, the sign in front of them (-1 reads "-01"), at out;
 // returns the end. Racers' clocks are written every frame, hence by hand.
 char* PutTwoDigits(char* out, long long value) {
+    if (value >= 0 && value < 100) {  // the usual case: seconds, hundredths, most minutes
+        *out++ = static_cast<char>('0' + value / 10);
+        *out++ = static_cast<char>('0' + value % 10);
+        return out;
+    }
     if (value < 0) *out++ = '-';
     unsigned long long rest = static_cast<unsigned long long>(std::llabs(value));
     char reversed[24];
@@ -160,10 +165,14 @@ std::string RaceManager::FormatTime(float time) {
     constexpr float kLimit = 2.1e7f;
     if (std::isnan(time)) time = 0;
     time = std::clamp(time, -kLimit, kLimit);
-    const auto minutes = static_cast<long long>(std::floor(time / 60.0f));
-    const auto seconds = static_cast<long long>(std::trunc(time)) % 60;
+    // The conversions truncate towards zero, as trunc would; floor is that less one for
+    // a negative fraction. Both values are far inside long long's range.
+    const float inMinutes = time / 60.0f;
+    auto minutes = static_cast<long long>(inMinutes);
+    if (static_cast<float>(minutes) > inMinutes) --minutes;
+    const auto seconds = static_cast<long long>(time) % 60;
     const float scaled = time * 100.0f;  // float arithmetic, as the clocks are floats
-    const auto hundredths = static_cast<long long>(std::trunc(scaled)) % 100;
+    const auto hundredths = static_cast<long long>(scaled) % 100;
     char text[80];
     char* end = PutTwoDigits(text, minutes);
     *end++ = ':';

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/math/vector_math.h"
 #include "engine/math/mathf.h"
+#include "engine/math/rotation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
@@ -193,7 +194,8 @@ void Statistics::CalculateRaceTimes() {
 void Statistics::CheckForWrongway() {
     const engine::GameObject* look = target.Get();
     if (look == nullptr) return;
-    const float d = std::fabs(look->transform().eulerAngles().y - transform().eulerAngles().y);
+    // The look-ahead point turns every frame and only its heading is wanted here.
+    const float d = std::fabs(engine::EulerYaw(look->transform().rotation()) - transform().eulerAngles().y);
     goingWrongway = wrongwayTimer >= kWrongwayDelay;
     const engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
     const float speed = body != nullptr ? engine::Magnitude(body->velocity()) : 0;

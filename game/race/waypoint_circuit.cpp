@@ -78,9 +78,7 @@ void WaypointCircuit::CachePositionsAndDistances() {
     }
 }
 
-bool WaypointCircuit::Prepared() {
-    if (numPoints > 1 && distances.size() == static_cast<std::size_t>(numPoints) + 1 && distances.back() > 0)
-        return true;
+bool WaypointCircuit::ReportUnprepared() {
     if (!*reportedUnprepared_) {
         *reportedUnprepared_ = true;
         engine::Log::Error("route '" + name() + "' has " + std::to_string(waypointList.items.size()) +

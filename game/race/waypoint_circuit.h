@@ -6,6 +6,7 @@
 // Queries scan the distance table linearly and allocate nothing; routes have tens of nodes.
 // The route is static once created: moving nodes afterwards is not picked up.
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -59,7 +60,14 @@ public:
 private:
     // A query on a route with fewer than two nodes is a scene error: logged once, the
     // query answers the only node (or the route object) instead of crashing.
-    bool Prepared();
+    // Inline: every route query asks.
+    bool Prepared() {
+        const bool ready =
+            numPoints > 1 && distances.size() == static_cast<std::size_t>(numPoints) + 1 && distances.back() > 0;
+        return ready || ReportUnprepared();
+    }
+    // Logs the error the first time; false.
+    bool ReportUnprepared();
     engine::RuntimeOnly<bool> reportedUnprepared_;
 };
 

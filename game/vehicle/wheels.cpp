@@ -123,7 +123,8 @@ void Wheels::Update() {
     engine::AudioSource* source = skidAudioSource.Get();
     // A source with no clip yet has nothing to loop; it starts once a surface gives one.
     // A switched-off source stays off (it could not play, and would warn every frame).
-    if (source != nullptr && source->clip && source->isActiveAndEnabled() && !source->isPlaying()) source->Play();
+    // Playing is the usual answer: asked first, it spares the hierarchy walk.
+    if (source != nullptr && source->clip && !source->isPlaying() && source->isActiveAndEnabled()) source->Play();
     const engine::WheelCollider* wheel = wheelCollider.Get();
     if (wheel == nullptr) return;
     wheel->GetGroundHit(wheelHit);

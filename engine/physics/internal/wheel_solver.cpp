@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/core/game_object.h"
+#include "engine/math/arc_tangent.h"
 #include "engine/math/mathf.h"
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
@@ -37,16 +39,31 @@ float SignOf(float v) { return v < 0 ? -1.0f : 1.0f; }
 float Radius(const WheelCollider& w) { return std::max(w.radius, kMinRadius); }
 float Inertia(const WheelCollider& w) { return std::max(0.5f * w.mass * Radius(w) * Radius(w), kMinInertia); }
 
-// One spin update over h: motor against tyre, then the brake (which never reverses the
-// wheel), then implicit damping.
-void Spin(WheelState& st, const WheelCollider& w, float h, float tyreForce) {
-    const float inertia = Inertia(w);
-    st.omega += h * (w.motorTorque - tyreForce * Radius(w)) / inertia;
-    const float brake = h * std::max(w.brakeTorque, 0.0f) / inertia;
-    if (std::fabs(st.omega) <= brake) st.omega = 0;
-    else st.omega -= SignOf(st.omega) * brake;
-    st.omega /= 1 + h * std::max(w.wheelDampingRate, 0.0f) / inertia;
-}
+int SubSteps(float dt) { return std::max(1, static_cast<int>(std::lround(dt / kSubStep))); }
+
+// A wheel's spin over one sub-step of length h. The terms are the wheel's own over the
+// whole step: worked out once, not in every sub-step.
+struct Spinner {
+    float h;        // s
+    float radius;   // m
+    float inertia;  // kg·m²
+    float motor;    // N·m
+    float brake;    // rad/s the brake takes off per sub-step
+    float damping;  // the implicit damping's divisor
+
+    Spinner(const WheelCollider& w, float h)
+        : h(h), radius(Radius(w)), inertia(Inertia(w)), motor(w.motorTorque),
+          brake(h * std::max(w.brakeTorque, 0.0f) / inertia), damping(1 + h * std::max(w.wheelDampingRate, 0.0f) / inertia) {}
+
+    // Motor against tyre, then the brake (which never reverses the wheel), then implicit
+    // damping.
+    float operator()(float omega, float tyreForce) const {
+        omega += h * (motor - tyreForce * radius) / inertia;
+        if (std::fabs(omega) <= brake) omega = 0;
+        else omega -= SignOf(omega) * brake;
+        return omega / damping;
+    }
+};
 
 // Ray and suspension: fills c, false in the air.
 bool Probe(PhysicsWorldImpl& world, BodyRecord& body, WheelCollider& w, float dt, WheelContact& c) {
@@ -96,8 +113,8 @@ struct Dof {
 // The power iteration on a symmetric n × n matrix a, from the unit vector along the
 // diagonal. A·x is summed column by column (a column is a row, a being symmetric), so
 // each entry adds its terms in the order a row-by-row sum would, rounding alike.
-// Size is int, or std::integral_constant for the sizes of the usual vehicles (two or four
-// wheels), so that the compiler knows the loops' lengths.
+// Size is int, or std::integral_constant for n = 2 (a two-wheeler's suspension), so that
+// the compiler knows the loops' lengths; 4 and 8 take the four-lane version below.
 template <class Size>
 float PowerIteration(const float* a, Size n, float* x, float* y) {
     for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
@@ -125,19 +142,99 @@ float PowerIteration(const float* a) {
     return PowerIteration(a, std::integral_constant<int, N>{}, x, y);
 }
 
+// The same iteration for n a multiple of 4, four entries of y at a time: every entry
+// still adds its terms one by one in the same order, and the norm sums the squares in
+// index order, so the result is the scalar loop's to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+
+template <int N>
+float PowerIterationInLanes(const float* a) {
+    static_assert(N % 4 == 0);
+    constexpr int kVectors = N / 4;
+    Lanes column[N][kVectors];
+    for (int j = 0; j < N; ++j)
+        for (int k = 0; k < kVectors; ++k) std::memcpy(&column[j][k], a + j * N + 4 * k, sizeof(Lanes));
+    const float start = 1.0f / std::sqrt(static_cast<float>(N));
+    Lanes x[kVectors];
+    for (Lanes& v : x) v = Lanes{start, start, start, start};
+    float lambda = 0;
+    for (int it = 0; it < kPowerIterations; ++it) {
+        Lanes y[kVectors];
+        for (Lanes& v : y) v = Lanes{0, 0, 0, 0};
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j) {
+            const float xj = x[j / 4][j % 4];
+            for (int k = 0; k < kVectors; ++k) y[k] += column[j][k] * xj;
+        }
+        float norm = 0;
+        for (const Lanes& v : y) {
+            const Lanes squares = v * v;
+            norm += squares[0];
+            norm += squares[1];
+            norm += squares[2];
+            norm += squares[3];
+        }
+        norm = std::sqrt(norm);
+        if (norm <= 0) return 0;
+        lambda = norm;
+        for (int k = 0; k < kVectors; ++k) x[k] = y[k] / norm;
+    }
+    return lambda;
+}
+
+// Entry (i, j) of the coupling matrix, j >= i; (j, i) is the same value, not
+// recomputed (the swapped products would round differently).
+float Coupling(const Dof& i, const Dof& j, float inverseMass, float dt) {
+    return dt * i.rootGain * j.rootGain * (Dot(i.dir, j.dir) * inverseMass + Dot(i.arm, j.turn));
+}
+
+// The coupling matrix for n a multiple of 4, a row four entries at a time: each entry
+// is the products and sums of Coupling in the same order, so the same to the bit.
+template <int N>
+void CouplingInLanes(const Dof* dofs, float inverseMass, float dt, float* a) {
+    static_assert(N % 4 == 0);
+    constexpr int kVectors = N / 4;
+    Lanes dirX[kVectors], dirY[kVectors], dirZ[kVectors], turnX[kVectors], turnY[kVectors], turnZ[kVectors],
+        gain[kVectors];
+    for (int j = 0; j < N; ++j) {
+        const Dof& d = dofs[j];
+        const int k = j / 4, lane = j % 4;
+        dirX[k][lane] = d.dir.x, dirY[k][lane] = d.dir.y, dirZ[k][lane] = d.dir.z;
+        turnX[k][lane] = d.turn.x, turnY[k][lane] = d.turn.y, turnZ[k][lane] = d.turn.z;
+        gain[k][lane] = d.rootGain;
+    }
+    for (int i = 0; i < N; ++i) {
+        const Dof& d = dofs[i];
+        const float scale = dt * d.rootGain;
+        float* row = a + i * N;
+        for (int k = 0; k < kVectors; ++k) {
+            const Lanes dirs = d.dir.x * dirX[k] + d.dir.y * dirY[k] + d.dir.z * dirZ[k];
+            const Lanes arms = d.arm.x * turnX[k] + d.arm.y * turnY[k] + d.arm.z * turnZ[k];
+            const Lanes v = scale * gain[k] * (dirs * inverseMass + arms);
+            std::memcpy(row + 4 * k, &v, sizeof(Lanes));
+        }
+        for (int j = 0; j < i; ++j) row[j] = a[j * N + i];
+    }
+}
+
 float LargestEigenvalue(const btRigidBody& body, const Dof* dofs, int n, float dt, WheelScratch& scratch) {
     if (n == 0) return 0;
     const float inverseMass = body.getInvMass();
     std::vector<float>& a = scratch.coupling;
     a.resize(static_cast<std::size_t>(n * n));
+    if (n == 4) {
+        CouplingInLanes<4>(dofs, inverseMass, dt, a.data());
+        return PowerIterationInLanes<4>(a.data());
+    }
+    if (n == 8) {
+        CouplingInLanes<8>(dofs, inverseMass, dt, a.data());
+        return PowerIterationInLanes<8>(a.data());
+    }
     for (int i = 0; i < n; ++i)
-        for (int j = i; j < n; ++j) {
-            const float v = dt * dofs[i].rootGain * dofs[j].rootGain * (Dot(dofs[i].dir, dofs[j].dir) * inverseMass + Dot(dofs[i].arm, dofs[j].turn));
-            a[static_cast<std::size_t>(i * n + j)] = a[static_cast<std::size_t>(j * n + i)] = v;
-        }
+        for (int j = i; j < n; ++j)
+            a[static_cast<std::size_t>(i * n + j)] = a[static_cast<std::size_t>(j * n + i)] =
+                Coupling(dofs[i], dofs[j], inverseMass, dt);
     if (n == 2) return PowerIteration<2>(a.data());
-    if (n == 4) return PowerIteration<4>(a.data());
-    if (n == 8) return PowerIteration<8>(a.data());
     scratch.vector.resize(static_cast<std::size_t>(n));
     scratch.product.resize(static_cast<std::size_t>(n));
     return PowerIteration(a.data(), n, scratch.vector.data(), scratch.product.data());
@@ -186,29 +283,37 @@ struct Grip {
 // has of the combined slip. With one slip zero each curve reads as it is; a locked or
 // spinning wheel (forward slip far past its extremum) keeps little sideways grip, and
 // the whole force then lies against the slip, as on a sliding patch.
-Grip CombinedGrip(const WheelFrictionCurve& fwd, const WheelFrictionCurve& side, float kappa, float alpha) {
-    const float kappaPeak = std::max(fwd.extremumSlip, kMinPeakSlip);
-    const float alphaPeak = std::max(side.extremumSlip, kMinPeakSlip);
-    const float sx = std::fabs(kappa) / kappaPeak;
-    const float sy = std::fabs(alpha) / alphaPeak;
-    const float combined = std::hypot(sx, sy);
-    if (combined <= 0) return {0, 0};
-    // One slip alone: its curve exactly, not through a rounded quotient.
-    if (sy == 0) return {fwd.Evaluate(std::fabs(kappa)), 0};
-    if (sx == 0) return {0, side.Evaluate(std::fabs(alpha))};
-    return {fwd.Evaluate(combined * kappaPeak) * sx / combined, side.Evaluate(combined * alphaPeak) * sy / combined};
-}
+struct CombinedGrip {
+    const WheelFrictionCurve& fwd;
+    const WheelFrictionCurve& side;
+    float kappaPeak = std::max(fwd.extremumSlip, kMinPeakSlip);
+    float alphaPeak = std::max(side.extremumSlip, kMinPeakSlip);
+
+    Grip operator()(float kappa, float alpha) const {
+        const float sx = std::fabs(kappa) / kappaPeak;
+        const float sy = std::fabs(alpha) / alphaPeak;
+        const float combined = Mathf::Hypot(sx, sy);
+        if (combined <= 0) return {0, 0};
+        // One slip alone: its curve exactly, not through a rounded quotient.
+        if (sy == 0) return {fwd.Evaluate(std::fabs(kappa)), 0};
+        if (sx == 0) return {0, side.Evaluate(std::fabs(alpha))};
+        return {fwd.Evaluate(combined * kappaPeak) * sx / combined, side.Evaluate(combined * alphaPeak) * sy / combined};
+    }
+};
 
 // Tyre forces over the step, spin included; returns the force on the body at c.point.
 Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
     WheelCollider& w = *c.wheel;
     WheelState& st = *c.state;
-    const float radius = Radius(w);
-    const float inertia = Inertia(w);
-    const int steps = std::max(1, static_cast<int>(std::lround(dt / kSubStep)));
+    const int steps = SubSteps(dt);
     const float h = dt / static_cast<float>(steps);
+    const Spinner spin(w, h);
+    const float radius = spin.radius;
+    const float inertia = spin.inertia;
     const WheelFrictionCurve& fwd = w.forwardFriction;
     const WheelFrictionCurve& side = w.sidewaysFriction;
+    const CombinedGrip combinedGrip{fwd, side};
+    const float load = c.load;
     const float longCap = 1.0f / (h * (1.0f / share + radius * radius / inertia));  // N per m/s of slip
     const float sideCap = share / h;
     float vL = c.vL;
@@ -243,27 +348,29 @@ Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
 
     float sumX = 0;
     float sumY = 0;
+    float omega = st.omega;
     for (int i = 0; i < steps; ++i) {
-        const float wr = st.omega * radius;
+        const float wr = omega * radius;
         const float slipSpeed = wr - vL;
         if (!holdRoll) kappa = slipSpeed / std::max({std::fabs(vL), std::fabs(wr), kSlipFloor});
-        if (!holdSide) alpha = std::atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
+        if (!holdSide) alpha = Mathf::Atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
         // A held direction takes no share of the patch's grip from the other.
-        const Grip grip = CombinedGrip(fwd, side, holdRoll ? 0 : kappa, holdSide ? 0 : alpha);
+        const Grip grip = combinedGrip(holdRoll ? 0 : kappa, holdSide ? 0 : alpha);
         if (!holdRoll) {
             const float cap = std::fabs(slipSpeed) * longCap;
-            const float tyre = std::clamp(std::copysign(grip.forward * c.load, kappa), -cap, cap);
-            Spin(st, w, h, tyre);
+            const float tyre = std::clamp(std::copysign(grip.forward * load, kappa), -cap, cap);
+            omega = spin(omega, tyre);
             vL += tyre * h / share;
             sumX += tyre;
         }
         if (!holdSide) {
             const float cap = std::fabs(vS) * sideCap;
-            const float tyre = std::clamp(-std::copysign(grip.sideways * c.load, alpha), -cap, cap);
+            const float tyre = std::clamp(-std::copysign(grip.sideways * load, alpha), -cap, cap);
             vS += tyre * h / share;
             sumY += tyre;
         }
     }
+    st.omega = omega;
     if (holdRoll) {
         st.omega = 0;
         kappa = 0;
@@ -303,8 +410,9 @@ void WheelSolver::StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, 
             st.hit = WheelHit{};
             st.ground.Reset();
             if (dynamic) {
-                const int steps = std::max(1, static_cast<int>(std::lround(dt / kSubStep)));
-                for (int i = 0; i < steps; ++i) Spin(st, w, dt / static_cast<float>(steps), 0);
+                const int steps = SubSteps(dt);
+                const Spinner spin(w, dt / static_cast<float>(steps));
+                for (int i = 0; i < steps; ++i) st.omega = spin(st.omega, 0);
             }
         } else {
             const JointSpring& spring = w.suspensionSpring;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace engine {
@@ -22,6 +24,25 @@ TEST(Mathf, LerpClampsItsFactorAndLerpUnclampedDoesNot) {
     }
     EXPECT_FLOAT_EQ(Mathf::LerpUnclamped(0, 10, 2), 20);
     EXPECT_FLOAT_EQ(Mathf::LerpUnclamped(0, 10, -1), -10);
+}
+
+TEST(Mathf, HypotGivesTheLibrarysBitsAndNeverOverflows) {
+    const auto same = [](float a, float b) {
+        return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] = {0.0f, -0.0f, 1.0f, -3.0f, inf, -inf, nan, 1e-45f, 3e38f, -3e38f, 1e-20f};
+    for (float x : specials)
+        for (float y : specials) EXPECT_TRUE(same(Mathf::Hypot(x, y), std::hypot(x, y))) << x << ", " << y;
+    EXPECT_EQ(Mathf::Hypot(3e38f, 3e38f), std::hypot(3e38f, 3e38f));  // finite, though the squares are not
+    EXPECT_EQ(Mathf::Hypot(inf, nan), inf);
+    for (std::uint64_t a = 11; a <= 0xffffffffu; a += 16777259)
+        for (std::uint64_t b = 5; b <= 0xffffffffu; b += 16785407) {
+            const float x = std::bit_cast<float>(static_cast<std::uint32_t>(a));
+            const float y = std::bit_cast<float>(static_cast<std::uint32_t>(b));
+            ASSERT_TRUE(same(Mathf::Hypot(x, y), std::hypot(x, y))) << std::hexfloat << x << ", " << y;
+        }
 }
 
 TEST(Mathf, InverseLerpClampsAndGivesZeroForAnEmptyRange) {

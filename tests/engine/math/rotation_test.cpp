@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "engine/math/mathf.h"
 #include "engine/math/random.h"
@@ -66,6 +69,20 @@ TEST(Rotation, AngleAxisTurnsTheSameWayAsEuler) {
         EXPECT_TRUE(SameRotation(AngleAxis(a, Vec3{0, 7, 0}), Euler(0, a, 0)));
     }
     EXPECT_TRUE(SameRotation(AngleAxis(30, Vec3{0}), kQuatIdentity));
+}
+
+TEST(Rotation, AngleAxisOfNoTurnIsTheTrigonometrysQuaternionToTheBit) {
+    // A zero turn skips the sine and cosine; the signs of its zero components must still
+    // be what they would give (they can decide the sign of a later atan2).
+    const auto bits = [](Quat q) {
+        return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(q.w), std::bit_cast<std::uint32_t>(q.x),
+                                          std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z)};
+    };
+    for (const float degrees : {0.0f, -0.0f})
+        for (const Vec3 axis : {kVecUp, kVecForward, kLeft, kDown, Vec3{-1, 2, -3}, Vec3{0.5f, -0.25f, 4}}) {
+            SCOPED_TRACE(::testing::Message() << degrees << " about (" << axis.x << ", " << axis.y << ", " << axis.z << ")");
+            EXPECT_EQ(bits(AngleAxis(degrees, axis)), bits(glm::angleAxis(degrees * Mathf::Deg2Rad, Normalized(axis))));
+        }
 }
 
 TEST(Rotation, SignedAngleMeasuresTheTurnOfAngleAxis) {
@@ -138,6 +155,20 @@ TEST(Rotation, ToEulerAcceptsAnUnnormalisedQuaternion) {
     const Vec3 back = ToEuler(q * 3.0f);
     EXPECT_TRUE(VecNear(back, Vec3{10, 20, 30}, 1e-3f));
     EXPECT_EQ(ToEuler(Quat{0, 0, 0, 0}), Vec3{0});
+}
+
+TEST(Rotation, EulerYawIsToEulersYawToTheBit) {
+    // Heading checks compare it with ToEuler's yaw of other objects, so it must not
+    // differ even in the last bit: ordinary, gimbal-locked, unnormalised and zero rotations.
+    std::vector<Quat> rotations = {Quat{0, 0, 0, 0}, Euler(10, 20, 30) * 3.0f, Euler(90, 30, 20), Euler(-90, 30, 20),
+                                   Euler(89.9999f, 45, 45), Euler(0, 359.99999f, 0), Euler(0, -0.00001f, 0)};
+    Random random{77};
+    for (int i = 0; i < 500; ++i)
+        rotations.push_back(Euler(random.Range(-180.0f, 180.0f), random.Range(-720.0f, 720.0f), random.Range(-720.0f, 720.0f)));
+    for (const Quat& q : rotations) {
+        SCOPED_TRACE(::testing::Message() << "q = (w " << q.w << ", " << q.x << ", " << q.y << ", " << q.z << ")");
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(EulerYaw(q)), std::bit_cast<std::uint32_t>(ToEuler(q).y));
+    }
 }
 
 TEST(Rotation, LookRotationPointsForwardAndKeepsUpUp) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -81,6 +82,34 @@ TEST(WaypointCircuit, QueryAtZeroLandsExactlyOnNodeZeroFromTheLastSegment) {
     EXPECT_EQ(route.p2n, 3);
     EXPECT_EQ(route.p3n, 0);
     EXPECT_FLOAT_EQ(route.i, 0.5f);
+}
+
+TEST(WaypointCircuit, ControlPointIndicesWrapAroundTheLoopOnSquareAndTwoNodeRoutes) {
+    struct Case {
+        float dist;
+        int p0n, p1n, p2n, p3n;
+    };
+    engine::World world;
+    WaypointCircuit& square = BuildSquareRoute(world.activeScene());
+    // 0 and just short of a full loop both fall in the last segment, back to node 0.
+    const Case squareCases[] = {{0, 2, 3, 0, 1}, {50, 3, 0, 1, 2}, {150, 0, 1, 2, 3}, {250, 1, 2, 3, 0}, {399, 2, 3, 0, 1}};
+    for (const Case& c : squareCases) {
+        square.GetRoutePosition(c.dist);
+        EXPECT_EQ((std::array{square.p0n, square.p1n, square.p2n, square.p3n}), (std::array{c.p0n, c.p1n, c.p2n, c.p3n}))
+            << "square at " << c.dist;
+    }
+    engine::Scene& scene = world.activeScene();
+    scene.BeginBatch();
+    engine::GameObject& routeObject = scene.CreateGameObject("Two");
+    for (const float z : {0.0f, 100.0f}) scene.CreateGameObject("n", &routeObject.transform()).transform().SetPosition({0, 0, z});
+    WaypointCircuit& two = routeObject.AddComponent<WaypointCircuit>();
+    scene.EndBatch();
+    const Case twoCases[] = {{0, 0, 1, 0, 1}, {50, 1, 0, 1, 0}, {150, 0, 1, 0, 1}};
+    for (const Case& c : twoCases) {
+        two.GetRoutePosition(c.dist);
+        EXPECT_EQ((std::array{two.p0n, two.p1n, two.p2n, two.p3n}), (std::array{c.p0n, c.p1n, c.p2n, c.p3n}))
+            << "two nodes at " << c.dist;
+    }
 }
 
 TEST(WaypointCircuit, CatmullRomPassesThroughItsInnerControlPoints) {

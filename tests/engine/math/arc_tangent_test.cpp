@@ -1,0 +1,67 @@
+#include "engine/math/arc_tangent.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace engine {
+namespace {
+
+// The physics feeds these into the simulation, so "close" is not enough: the bits must
+// be the C library's. NaNs compare as NaN, whatever their payload.
+::testing::AssertionResult SameBits(float actual, float expected) {
+    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
+    if (std::bit_cast<std::uint32_t>(actual) == std::bit_cast<std::uint32_t>(expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hexfloat << actual << " is not " << expected;
+}
+
+float FromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(ArcTangent, AtanMatchesTheLibraryAcrossEveryRangeOfItsReduction) {
+    // A stride through all bit patterns (both signs, subnormals, huge values, NaNs) plus
+    // the edges where the reduction switches from one expansion point to the next.
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 65521) {
+        const float x = FromBits(static_cast<std::uint32_t>(bits));
+        ASSERT_TRUE(SameBits(Mathf::Atan(x), std::atan(x))) << "x = " << std::hexfloat << x;
+    }
+    for (std::uint32_t edge : {0x31000000u, 0x3ee00000u, 0x3f300000u, 0x3f980000u, 0x401c0000u, 0x4c000000u}) {
+        for (std::uint32_t sign : {0u, 0x80000000u})
+            for (std::uint32_t bits = edge - 2; bits <= edge + 2; ++bits) {
+                const float x = FromBits(bits | sign);
+                EXPECT_TRUE(SameBits(Mathf::Atan(x), std::atan(x))) << "x = " << std::hexfloat << x;
+            }
+    }
+}
+
+TEST(ArcTangent, Atan2MatchesTheLibraryInEveryQuadrantAndAtTheSpecialValues) {
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, kInf, -kInf, kNaN, 1e-40f, -1e-40f, 3e38f, -3e38f, 0.5f, -2.5f};
+    for (float y : specials)
+        for (float x : specials)
+            EXPECT_TRUE(SameBits(Mathf::Atan2(y, x), std::atan2(y, x))) << "atan2(" << y << ", " << x << ")";
+    // Pairs from two strides through the bit patterns: every sign combination and ratios
+    // from far below 2^-60 to far above 2^60.
+    for (std::uint64_t a = 7; a <= 0xffffffffu; a += 16777259)
+        for (std::uint64_t b = 3; b <= 0xffffffffu; b += 16785407) {
+            const float y = FromBits(static_cast<std::uint32_t>(a));
+            const float x = FromBits(static_cast<std::uint32_t>(b));
+            ASSERT_TRUE(SameBits(Mathf::Atan2(y, x), std::atan2(y, x))) << "atan2(" << y << ", " << x << ")";
+        }
+}
+
+TEST(ArcTangent, Atan2MatchesTheLibraryForTyreSlipArguments) {
+    // The wheel solver's use: a sideways speed over a rolling speed of at least 1 m/s.
+    for (float vS = -40.0f; vS <= 40.0f; vS += 0.0137f)
+        for (float vL : {1.0f, 1.0000001f, 2.5f, 13.7f, 61.0f}) {
+            ASSERT_TRUE(SameBits(Mathf::Atan2(vS, vL), std::atan2(vS, vL))) << "atan2(" << vS << ", " << vL << ")";
+        }
+}
+
+}  // namespace
+}  // namespace engine
