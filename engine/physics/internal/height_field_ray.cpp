@@ -142,16 +142,7 @@ bool HeightFieldRay::PassesClear(const btVector3& from, const btVector3& to) con
     // here covers both. Heights are the samples' own, the segment's are the shape's.
     const float lowY = std::min(from.y(), to.y()) + originY_ - 2 * kPad;
     const float highY = std::max(from.y(), to.y()) + originY_ + 2 * kPad;
-    int c0, c1, r0, r1;
-    blocks_.CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
-    for (int r = r0; r <= r1; ++r) {
-        const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(blocks_.columns);
-        for (int c = c0; c <= c1; ++c) {
-            const std::size_t block = row + static_cast<std::size_t>(c);
-            if (lowY <= blockHighs_[block] && highY >= blockLows_[block]) return false;  // most rays pass above
-        }
-    }
-    return true;
+    return blocks_.SpanClearOf(lowX, highX, lowZ, highZ, lowY, highY, blockLows_, blockHighs_);
 }
 
 bool HeightFieldRay::PassesClearOfCells(const btVector3& from, const btVector3& to) const {

@@ -106,16 +106,7 @@ bool TriangleGrid::PassesClear(const btVector3& from, const btVector3& to) const
     // twice the pad here covers both.
     const float lowY = std::min(from.y(), to.y()) - 2 * kPad;
     const float highY = std::max(from.y(), to.y()) + 2 * kPad;
-    int c0, c1, r0, r1;
-    grid_.CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
-    for (int r = r0; r <= r1; ++r) {
-        const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid_.columns);
-        for (int c = c0; c <= c1; ++c) {
-            const std::size_t cell = row + static_cast<std::size_t>(c);
-            if (lowY <= cellTops_[cell] && highY >= cellBottoms_[cell]) return false;  // most rays pass above
-        }
-    }
-    return true;
+    return grid_.SpanClearOf(lowX, highX, lowZ, highZ, lowY, highY, cellBottoms_, cellTops_);
 }
 
 void TriangleGrid::Raycast(Ray& ray) const {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine::physics_internal {
 
@@ -28,6 +29,22 @@ struct XzGrid {
         c1 = Cell(highX, originX, cellX, columns);
         r0 = Cell(lowZ, originZ, cellZ, rows);
         r1 = Cell(highZ, originZ, cellZ, rows);
+    }
+
+    // Whether the heights lowY..highY over the ground-plane box meet none of the height
+    // ranges lows[cell]..highs[cell] of the cells under it (cells row after row).
+    bool SpanClearOf(float lowX, float highX, float lowZ, float highZ, float lowY, float highY, const std::vector<float>& lows,
+                     const std::vector<float>& highs) const {
+        int c0, c1, r0, r1;
+        CellsUnder(lowX, highX, lowZ, highZ, c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r) {
+            const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+            for (int c = c0; c <= c1; ++c) {
+                const std::size_t cell = row + static_cast<std::size_t>(c);
+                if (lowY <= highs[cell] && highY >= lows[cell]) return false;  // most rays pass above
+            }
+        }
+        return true;
     }
 
     // Calls visit(column, row, enter, exit) for each cell under the segment from → to,

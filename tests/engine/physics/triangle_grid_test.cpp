@@ -95,19 +95,28 @@ public:
     int tile = -1;
 };
 
-TEST(TriangleGrid, FindsTheNearestHitAlongALongRayAndNothingBeyondItsEnd) {
-    // A row of 30 tiles 3 m long along X, each 0.1 m higher than the one before: a ray
-    // falling 5 cm a metre passes above the first ten and comes down on tile 10.
+// A row of 30 tiles 3 m long along X, each 0.1 m higher than the one before, facing up:
+// the first triangle of each (id k), or both (ids 2k and 2k + 1) when whole.
+TriangleGrid RisingTiles(bool whole) {
     std::vector<TriangleGrid::Corners> corners;
     std::vector<TriangleGrid::Id> ids;
     for (int k = 0; k < 30; ++k) {
         const float x = 3.0f * static_cast<float>(k);
         const float y = 0.1f * static_cast<float>(k);
         corners.push_back({x, y, -1, x, y, 1, x + 3, y, -1});
-        ids.push_back({0, k});
+        ids.push_back({0, whole ? 2 * k : k});
+        if (!whole) continue;
+        corners.push_back({x + 3, y, -1, x, y, 1, x + 3, y, 1});
+        ids.push_back({0, 2 * k + 1});
     }
     TriangleGrid grid;
     grid.Build(corners, ids);
+    return grid;
+}
+
+TEST(TriangleGrid, FindsTheNearestHitAlongALongRayAndNothingBeyondItsEnd) {
+    // A ray falling 5 cm a metre passes above the first ten tiles and comes down on tile 10.
+    const TriangleGrid grid = RisingTiles(false);
     struct Case {
         btVector3 from, to;
         int expectedTile;  // -1: none
@@ -130,18 +139,7 @@ TEST(TriangleGrid, FindsTheNearestHitAlongALongRayAndNothingBeyondItsEnd) {
 // The look at the cells' heights may call a ray clear only when the walk would find
 // nothing on it; rays a hair above, on and below tiles of many heights find out.
 TEST(TriangleGrid, CallsARayClearOnlyWhenItMeetsNoTriangle) {
-    std::vector<TriangleGrid::Corners> corners;
-    std::vector<TriangleGrid::Id> ids;
-    for (int k = 0; k < 30; ++k) {
-        const float x = 3.0f * static_cast<float>(k);
-        const float y = 0.1f * static_cast<float>(k);
-        corners.push_back({x, y, -1, x, y, 1, x + 3, y, -1});
-        corners.push_back({x + 3, y, -1, x, y, 1, x + 3, y, 1});
-        ids.push_back({0, 2 * k});
-        ids.push_back({0, 2 * k + 1});
-    }
-    TriangleGrid grid;
-    grid.Build(corners, ids);
+    const TriangleGrid grid = RisingTiles(true);
     Random random(5);
     int clear = 0, hits = 0;
     for (int k = 0; k < 3000; ++k) {
