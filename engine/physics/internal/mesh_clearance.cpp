@@ -14,13 +14,16 @@ namespace {
 // m: room for the rounding of the back end's own transform into the shape's space (a few
 // ulps at track coordinates of a few km).
 constexpr btScalar kSlack = 1e-3f;
-// m: how far a box asked anew is grown sideways and up; down it grows a tenth of that,
-// since a racer rides a few tenths of a metre above the road.
+// m: how far a box asked anew is grown sideways and up; down it grows a fiftieth of that,
+// since a racer rides a few tenths of a metre above the road and the road's triangles'
+// bounds reach up to their highest corner (on the bench race a tenth took half as many
+// walks of the tree again as a fiftieth).
 constexpr btScalar kFirstGrow = 2;
 constexpr btScalar kLeastGrow = 0.25f;
 constexpr btScalar kMostGrow = 16;
-constexpr btScalar kDownShare = 0.1f;
-// Entries kept per body before they are all dropped (meshes come and go with scenes).
+constexpr btScalar kDownShare = 0.02f;
+// Entries of meshes without a slot kept per body before they are all dropped (meshes come
+// and go with scenes).
 constexpr std::size_t kMostEntries = 32;
 
 // Notes whether any triangle's bounds overlap the box, as the back end's convex-triangle
@@ -131,34 +134,67 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, 
 
 }  // namespace
 
-MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject) {
-    const int id = meshObject.getBroadphaseHandle()->getUid();
-    for (Entry& e : entries_)
-        if (e.proxyId == id) return e;
-    if (entries_.size() >= kMostEntries) entries_.clear();
-    return entries_.emplace_back(Entry{id, {}, {}, false, kFirstGrow});
+MeshClearance::Entry MeshClearance::Fresh(const btCollisionObject& meshObject) {
+    const btVector3 zero(0, 0, 0);
+    return Entry{meshObject.getBroadphaseHandle()->getUid(), meshObject.getUpdateRevisionInternal(),
+                 meshObject.getWorldTransform().inverse(), zero, zero, false, kFirstGrow};
 }
 
-bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi) {
+MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject, int slot) {
+    const int id = meshObject.getBroadphaseHandle()->getUid();
+    const int revision = meshObject.getUpdateRevisionInternal();
+    if (slot >= 0 && static_cast<std::size_t>(slot) < bySlot_.size()) {
+        Entry& e = bySlot_[static_cast<std::size_t>(slot)];
+        if (e.proxyId == id && e.revision == revision) return e;
+    }
+    return Renew(meshObject, slot);
+}
+
+MeshClearance::Entry& MeshClearance::Renew(const btCollisionObject& meshObject, int slot) {
+    const int id = meshObject.getBroadphaseHandle()->getUid();
+    const int revision = meshObject.getUpdateRevisionInternal();
+    if (slot >= 0) {
+        const auto index = static_cast<std::size_t>(slot);
+        if (index >= bySlot_.size()) bySlot_.resize(index + 1, Fresh(meshObject));
+        return bySlot_[index] = Fresh(meshObject);
+    }
+    for (Entry& e : others_) {
+        if (e.proxyId != id) continue;
+        if (e.revision != revision) e = Fresh(meshObject);
+        return e;
+    }
+    if (others_.size() >= kMostEntries) others_.clear();
+    return others_.emplace_back(Fresh(meshObject));
+}
+
+bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi, int slot) {
     const auto& mesh = *static_cast<const btConcaveShape*>(meshObject.getCollisionShape());
+    Entry& e = EntryFor(meshObject, slot);
     btVector3 localLo, localHi;
-    btTransformAabb(lo, hi, mesh.getMargin() + kSlack, meshObject.getWorldTransform().inverse(), localLo, localHi);
-    Entry& e = EntryFor(meshObject);
+    btTransformAabb(lo, hi, mesh.getMargin() + kSlack, e.toShape, localLo, localHi);
     if (e.known && Inside(localLo, localHi, e.lo, e.hi)) return true;
 
-    const btVector3 grownLo = localLo - btVector3(e.grow, e.grow * kDownShare, e.grow);
-    const btVector3 grownHi = localHi + btVector3(e.grow, e.grow, e.grow);
-    if (NoTriangleIn(mesh, grownLo, grownHi)) {
-        e.lo = grownLo;
-        e.hi = grownHi;
-        e.known = true;
+    // Grown as far as did well last time; failing that, half as far; failing that too, the
+    // box asked (outgrown at the next move, but rightly answered).
+    if (Remember(mesh, e, localLo, localHi, e.grow)) {
         e.grow = std::min(e.grow * 2, kMostGrow);
         return true;
     }
+    const btScalar half = std::max(e.grow / 2, kLeastGrow);
+    if (half < e.grow) {
+        e.grow = half;
+        if (Remember(mesh, e, localLo, localHi, half)) return true;
+    }
     e.grow = std::max(e.grow / 2, kLeastGrow);
-    if (!NoTriangleIn(mesh, localLo, localHi)) return false;
-    e.lo = localLo;
-    e.hi = localHi;
+    return Remember(mesh, e, localLo, localHi, 0);
+}
+
+bool MeshClearance::Remember(const btConcaveShape& mesh, Entry& e, const btVector3& lo, const btVector3& hi, btScalar grow) {
+    const btVector3 grownLo = lo - btVector3(grow, grow * kDownShare, grow);
+    const btVector3 grownHi = hi + btVector3(grow, grow, grow);
+    if (!NoTriangleIn(mesh, grownLo, grownHi)) return false;
+    e.lo = grownLo;
+    e.hi = grownHi;
     e.known = true;
     return true;
 }
