@@ -48,6 +48,11 @@ struct TreePeek : btQuantizedBvh {
 struct HeightsPeek : btHeightfieldTerrainShape {
     static int Width(const btHeightfieldTerrainShape& f) { return f.*(&HeightsPeek::m_heightStickWidth); }
     static int Length(const btHeightfieldTerrainShape& f) { return f.*(&HeightsPeek::m_heightStickLength); }
+    // The samples as stored, when they are floats (as the engine makes them); else null.
+    static const float* Floats(const btHeightfieldTerrainShape& f) {
+        return f.*(&HeightsPeek::m_heightDataType) == PHY_FLOAT ? f.*(&HeightsPeek::m_heightfieldDataFloat) : nullptr;
+    }
+    static btScalar OriginY(const btHeightfieldTerrainShape& f) { return (f.*(&HeightsPeek::m_localOrigin)).y(); }
 };
 
 // A triangle mesh's tree, walked as the back end walks it but stopping at the first leaf
@@ -99,14 +104,23 @@ bool HeightsClear(const btHeightfieldTerrainShape& field, const btVector3& lo, c
     };
     int x0, x1, z0, z1;
     if (!cells(lo.x(), hi.x(), scale.x(), width, x0, x1) || !cells(lo.z(), hi.z(), scale.z(), length, z0, z1)) return true;
-    btVector3 v;
+    // A corner's height as the back end's vertex has it: the sample less the field's
+    // centring, scaled; read in place for float samples (a call per corner otherwise).
+    const float* samples = HeightsPeek::Floats(field);
+    const btScalar originY = HeightsPeek::OriginY(field);
+    const auto height = [&](int x, int z) {
+        if (samples != nullptr) return (samples[z * width + x] - originY) * scale.y();
+        btVector3 v;
+        field.getVertex(x, z, v);
+        return v.y();
+    };
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) {
             btScalar low = BT_LARGE_FLOAT, high = -BT_LARGE_FLOAT;
             for (int corner = 0; corner < 4; ++corner) {
-                field.getVertex(x + (corner & 1), z + (corner >> 1), v);
-                low = std::min(low, v.y());
-                high = std::max(high, v.y());
+                const btScalar y = height(x + (corner & 1), z + (corner >> 1));
+                low = std::min(low, y);
+                high = std::max(high, y);
             }
             if (high >= lo.y() && low <= hi.y()) return false;
         }
