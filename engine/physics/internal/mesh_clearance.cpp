@@ -150,8 +150,11 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, 
 
 MeshClearance::Entry MeshClearance::Fresh(const btCollisionObject& meshObject) {
     const btVector3 zero(0, 0, 0);
-    return Entry{meshObject.getBroadphaseHandle()->getUid(), meshObject.getUpdateRevisionInternal(),
-                 meshObject.getWorldTransform().inverse(), zero, zero, false, kFirstGrow};
+    const btTransform toShape = meshObject.getWorldTransform().inverse();
+    const btMatrix3x3& b = toShape.getBasis();
+    const bool unturned = b[0] == btVector3(1, 0, 0) && b[1] == btVector3(0, 1, 0) && b[2] == btVector3(0, 0, 1);
+    return Entry{meshObject.getBroadphaseHandle()->getUid(), meshObject.getUpdateRevisionInternal(), toShape, unturned, zero, zero, false,
+                 kFirstGrow};
 }
 
 MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject, int slot) {
@@ -185,7 +188,16 @@ bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& 
     const auto& mesh = *static_cast<const btConcaveShape*>(meshObject.getCollisionShape());
     Entry& e = EntryFor(meshObject, slot);
     btVector3 localLo, localHi;
-    btTransformAabb(lo, hi, mesh.getMargin() + kSlack, e.toShape, localLo, localHi);
+    const btScalar room = mesh.getMargin() + kSlack;
+    if (e.unturned) {
+        // What the general transform below works out for a basis of ones and zeros.
+        const btVector3 half = btScalar(0.5) * (hi - lo) + btVector3(room, room, room);
+        const btVector3 centre = btScalar(0.5) * (hi + lo) + e.toShape.getOrigin();
+        localLo = centre - half;
+        localHi = centre + half;
+    } else {
+        btTransformAabb(lo, hi, room, e.toShape, localLo, localHi);
+    }
     if (e.known && Inside(localLo, localHi, e.lo, e.hi)) return true;
 
     // Grown as far as did well last time; failing that, half as far; failing that too, the

@@ -27,6 +27,7 @@ private:
         int proxyId;           // the mesh object's broadphase proxy: never reused within a world
         int revision;          // the mesh object's update revision toShape was made for
         btTransform toShape;   // world space → shape space
+        bool unturned;         // toShape only shifts (a track's meshes lie in world axes)
         btVector3 lo, hi;      // shape space: the box last found clear
         bool known = false;    // whether lo, hi hold one
         btScalar grow;         // m the next box is grown by beyond the asked one
