@@ -14,13 +14,16 @@ namespace {
 // m: room for the rounding of the back end's own transform into the shape's space (a few
 // ulps at track coordinates of a few km).
 constexpr btScalar kSlack = 1e-3f;
-// m: how far a box asked anew is grown sideways and up; down it grows a tenth of that,
-// since a racer rides a few tenths of a metre above the road.
+// m: how far a box asked anew is grown sideways and up; down it grows a fiftieth of that,
+// since a racer rides a few tenths of a metre above the road and the road's triangles'
+// bounds reach up to their highest corner (on the bench race a tenth took half as many
+// walks of the tree again as a fiftieth).
 constexpr btScalar kFirstGrow = 2;
 constexpr btScalar kLeastGrow = 0.25f;
 constexpr btScalar kMostGrow = 16;
-constexpr btScalar kDownShare = 0.1f;
-// Entries kept per body before they are all dropped (meshes come and go with scenes).
+constexpr btScalar kDownShare = 0.02f;
+// Entries of meshes without a slot kept per body before they are all dropped (meshes come
+// and go with scenes).
 constexpr std::size_t kMostEntries = 32;
 
 // Notes whether any triangle's bounds overlap the box, as the back end's convex-triangle
@@ -45,6 +48,11 @@ struct TreePeek : btQuantizedBvh {
 struct HeightsPeek : btHeightfieldTerrainShape {
     static int Width(const btHeightfieldTerrainShape& f) { return f.*(&HeightsPeek::m_heightStickWidth); }
     static int Length(const btHeightfieldTerrainShape& f) { return f.*(&HeightsPeek::m_heightStickLength); }
+    // The samples as stored, when they are floats (as the engine makes them); else null.
+    static const float* Floats(const btHeightfieldTerrainShape& f) {
+        return f.*(&HeightsPeek::m_heightDataType) == PHY_FLOAT ? f.*(&HeightsPeek::m_heightfieldDataFloat) : nullptr;
+    }
+    static btScalar OriginY(const btHeightfieldTerrainShape& f) { return (f.*(&HeightsPeek::m_localOrigin)).y(); }
 };
 
 // A triangle mesh's tree, walked as the back end walks it but stopping at the first leaf
@@ -96,14 +104,23 @@ bool HeightsClear(const btHeightfieldTerrainShape& field, const btVector3& lo, c
     };
     int x0, x1, z0, z1;
     if (!cells(lo.x(), hi.x(), scale.x(), width, x0, x1) || !cells(lo.z(), hi.z(), scale.z(), length, z0, z1)) return true;
-    btVector3 v;
+    // A corner's height as the back end's vertex has it: the sample less the field's
+    // centring, scaled; read in place for float samples (a call per corner otherwise).
+    const float* samples = HeightsPeek::Floats(field);
+    const btScalar originY = HeightsPeek::OriginY(field);
+    const auto height = [&](int x, int z) {
+        if (samples != nullptr) return (samples[z * width + x] - originY) * scale.y();
+        btVector3 v;
+        field.getVertex(x, z, v);
+        return v.y();
+    };
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) {
             btScalar low = BT_LARGE_FLOAT, high = -BT_LARGE_FLOAT;
             for (int corner = 0; corner < 4; ++corner) {
-                field.getVertex(x + (corner & 1), z + (corner >> 1), v);
-                low = std::min(low, v.y());
-                high = std::max(high, v.y());
+                const btScalar y = height(x + (corner & 1), z + (corner >> 1));
+                low = std::min(low, y);
+                high = std::max(high, y);
             }
             if (high >= lo.y() && low <= hi.y()) return false;
         }
@@ -131,34 +148,79 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, 
 
 }  // namespace
 
-MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject) {
-    const int id = meshObject.getBroadphaseHandle()->getUid();
-    for (Entry& e : entries_)
-        if (e.proxyId == id) return e;
-    if (entries_.size() >= kMostEntries) entries_.clear();
-    return entries_.emplace_back(Entry{id, {}, {}, false, kFirstGrow});
+MeshClearance::Entry MeshClearance::Fresh(const btCollisionObject& meshObject) {
+    const btVector3 zero(0, 0, 0);
+    const btTransform toShape = meshObject.getWorldTransform().inverse();
+    const btMatrix3x3& b = toShape.getBasis();
+    const bool unturned = b[0] == btVector3(1, 0, 0) && b[1] == btVector3(0, 1, 0) && b[2] == btVector3(0, 0, 1);
+    return Entry{meshObject.getBroadphaseHandle()->getUid(), meshObject.getUpdateRevisionInternal(), toShape, unturned, zero, zero, false,
+                 kFirstGrow};
 }
 
-bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi) {
+MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject, int slot) {
+    const int id = meshObject.getBroadphaseHandle()->getUid();
+    const int revision = meshObject.getUpdateRevisionInternal();
+    if (slot >= 0 && static_cast<std::size_t>(slot) < bySlot_.size()) {
+        Entry& e = bySlot_[static_cast<std::size_t>(slot)];
+        if (e.proxyId == id && e.revision == revision) return e;
+    }
+    return Renew(meshObject, slot);
+}
+
+MeshClearance::Entry& MeshClearance::Renew(const btCollisionObject& meshObject, int slot) {
+    const int id = meshObject.getBroadphaseHandle()->getUid();
+    const int revision = meshObject.getUpdateRevisionInternal();
+    if (slot >= 0) {
+        const auto index = static_cast<std::size_t>(slot);
+        if (index >= bySlot_.size()) bySlot_.resize(index + 1, Fresh(meshObject));
+        return bySlot_[index] = Fresh(meshObject);
+    }
+    for (Entry& e : others_) {
+        if (e.proxyId != id) continue;
+        if (e.revision != revision) e = Fresh(meshObject);
+        return e;
+    }
+    if (others_.size() >= kMostEntries) others_.clear();
+    return others_.emplace_back(Fresh(meshObject));
+}
+
+bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi, int slot) {
     const auto& mesh = *static_cast<const btConcaveShape*>(meshObject.getCollisionShape());
+    Entry& e = EntryFor(meshObject, slot);
     btVector3 localLo, localHi;
-    btTransformAabb(lo, hi, mesh.getMargin() + kSlack, meshObject.getWorldTransform().inverse(), localLo, localHi);
-    Entry& e = EntryFor(meshObject);
+    const btScalar room = mesh.getMargin() + kSlack;
+    if (e.unturned) {
+        // What the general transform below works out for a basis of ones and zeros.
+        const btVector3 half = btScalar(0.5) * (hi - lo) + btVector3(room, room, room);
+        const btVector3 centre = btScalar(0.5) * (hi + lo) + e.toShape.getOrigin();
+        localLo = centre - half;
+        localHi = centre + half;
+    } else {
+        btTransformAabb(lo, hi, room, e.toShape, localLo, localHi);
+    }
     if (e.known && Inside(localLo, localHi, e.lo, e.hi)) return true;
 
-    const btVector3 grownLo = localLo - btVector3(e.grow, e.grow * kDownShare, e.grow);
-    const btVector3 grownHi = localHi + btVector3(e.grow, e.grow, e.grow);
-    if (NoTriangleIn(mesh, grownLo, grownHi)) {
-        e.lo = grownLo;
-        e.hi = grownHi;
-        e.known = true;
+    // Grown as far as did well last time; failing that, half as far; failing that too, the
+    // box asked (outgrown at the next move, but rightly answered).
+    if (Remember(mesh, e, localLo, localHi, e.grow)) {
         e.grow = std::min(e.grow * 2, kMostGrow);
         return true;
     }
+    const btScalar half = std::max(e.grow / 2, kLeastGrow);
+    if (half < e.grow) {
+        e.grow = half;
+        if (Remember(mesh, e, localLo, localHi, half)) return true;
+    }
     e.grow = std::max(e.grow / 2, kLeastGrow);
-    if (!NoTriangleIn(mesh, localLo, localHi)) return false;
-    e.lo = localLo;
-    e.hi = localHi;
+    return Remember(mesh, e, localLo, localHi, 0);
+}
+
+bool MeshClearance::Remember(const btConcaveShape& mesh, Entry& e, const btVector3& lo, const btVector3& hi, btScalar grow) {
+    const btVector3 grownLo = lo - btVector3(grow, grow * kDownShare, grow);
+    const btVector3 grownHi = hi + btVector3(grow, grow, grow);
+    if (!NoTriangleIn(mesh, grownLo, grownHi)) return false;
+    e.lo = grownLo;
+    e.hi = grownHi;
     e.known = true;
     return true;
 }

@@ -17,19 +17,32 @@ public:
     // Whether no triangle of the concave shape on meshObject has bounds overlapping the
     // world-space box [lo, hi], taken into the shape's own space (the space its triangles
     // are reported in, where the back end sorts them by their bounds) with a little room
-    // for rounding and the shape's margin.
-    bool Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi);
+    // for rounding and the shape's margin. slot is a small number the world gives each of
+    // its static meshes (the same one to every body), or -1 for none: with a slot the
+    // mesh's box is found without a search.
+    bool Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi, int slot = -1);
 
 private:
     struct Entry {
         int proxyId;           // the mesh object's broadphase proxy: never reused within a world
+        int revision;          // the mesh object's update revision toShape was made for
+        btTransform toShape;   // world space → shape space
+        bool unturned;         // toShape only shifts (a track's meshes lie in world axes)
         btVector3 lo, hi;      // shape space: the box last found clear
         bool known = false;    // whether lo, hi hold one
         btScalar grow;         // m the next box is grown by beyond the asked one
     };
-    Entry& EntryFor(const btCollisionObject& meshObject);
+    // The entry of meshObject, with toShape as of its current pose; a mesh moved or given
+    // another shape since (or another mesh now in its slot) starts over.
+    Entry& EntryFor(const btCollisionObject& meshObject, int slot);
+    // The search (no slot) or a fresh entry (none in the slot for this mesh and pose).
+    Entry& Renew(const btCollisionObject& meshObject, int slot);
+    static Entry Fresh(const btCollisionObject& meshObject);
+    // Whether [lo, hi] (shape space) grown by grow is clear; if so it becomes e's box.
+    static bool Remember(const btConcaveShape& mesh, Entry& e, const btVector3& lo, const btVector3& hi, btScalar grow);
 
-    std::vector<Entry> entries_;
+    std::vector<Entry> bySlot_;  // by slot
+    std::vector<Entry> others_;  // meshes without a slot
 };
 
 }  // namespace engine::physics_internal

@@ -271,8 +271,13 @@ Terrain* PhysicsWorldImpl::FirstTerrain() const {
 
 void PhysicsWorldImpl::FindStaticSolids() {
     staticSolids_.clear();
-    for (auto& rec : colliders_)
-        if (rec->object && !rec->trigger) staticSolids_.push_back(rec.get());
+    int slots = 0;
+    for (auto& rec : colliders_) {
+        rec->clearanceSlot = -1;
+        if (!rec->object || rec->trigger) continue;
+        staticSolids_.push_back(rec.get());
+        if (rec->object->getCollisionShape()->isConcave()) rec->clearanceSlot = slots++;
+    }
 }
 
 void PhysicsWorldImpl::DetectChanges() {
@@ -741,7 +746,7 @@ bool PhysicsWorldImpl::SweptPathClear(BodyRecord& body, const btVector3& from, c
     for (ColliderRecord* rec : staticSolids_) {
         const btCollisionObject& object = *rec->object;
         if (!BroadphaseOverlap(object, box) || !LayersCollide(matrix_, body.info.layerBits, rec->info.layerBits)) continue;
-        if (!object.getCollisionShape()->isConcave() || !body.clearance.Clear(object, lo, hi)) return false;
+        if (!object.getCollisionShape()->isConcave() || !body.clearance.Clear(object, lo, hi, rec->clearanceSlot)) return false;
     }
     return true;
 }

@@ -80,6 +80,9 @@ struct ColliderRecord {
     btTransform boundsPose = btTransform::getIdentity();
     const btCollisionShape* boundsShape = nullptr;
     btVector3 boundsLo{0, 0, 0}, boundsHi{0, 0, 0};
+    uint64_t boundsPass = 0;  // the pass over the pairs that last checked them (nothing moves within one)
+    // A static mesh's slot in each body's MeshClearance, as of the last Sync; -1 for others.
+    int clearanceSlot = -1;
 };
 
 struct BodyRecord {
@@ -132,6 +135,7 @@ struct BodyRecord {
     std::vector<std::array<btVector3, 2>> partBounds;
     btTransform partBoundsPose = btTransform::getIdentity();
     int partBoundsRevision = -1;
+    uint64_t partBoundsPass = 0;  // the pass over the pairs that last checked them
 };
 
 struct WheelRecord {

@@ -33,14 +33,18 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 }
 
 // Each part's bounds as the compound test works them out (its pose in the world, the
-// part's own margin), once per pose of the body.
+// part's own margin), once per pose of the body; the pose is compared once per pass.
 const std::vector<std::array<btVector3, 2>>& PartBounds(BodyRecord& body, const btCollisionObject& object,
-                                                         const btCompoundShape& compound) {
+                                                         const btCompoundShape& compound, uint64_t pass) {
     const btTransform& pose = object.getWorldTransform();
     const int revision = compound.getUpdateRevision();
     const auto count = static_cast<std::size_t>(compound.getNumChildShapes());
-    if (body.partBoundsRevision == revision && body.partBounds.size() == count && SamePose(body.partBoundsPose, pose))
+    if (body.partBoundsRevision == revision && body.partBounds.size() == count &&
+        (body.partBoundsPass == pass || SamePose(body.partBoundsPose, pose))) {
+        body.partBoundsPass = pass;
         return body.partBounds;
+    }
+    body.partBoundsPass = pass;
     body.partBounds.resize(count);
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
         auto& bounds = body.partBounds[static_cast<std::size_t>(i)];
@@ -51,8 +55,9 @@ const std::vector<std::array<btVector3, 2>>& PartBounds(BodyRecord& body, const 
     return body.partBounds;
 }
 
-// The mesh's bounds in the world, once per pose and shape of it.
-void MeshBounds(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
+// The mesh's bounds in the world, once per pose and shape of it; the pose and shape are
+// compared once per pass.
+void MeshBounds(const btCollisionObject& object, uint64_t pass, btVector3& lo, btVector3& hi) {
     const ObjectInfo* info = InfoOf(&object);
     ColliderRecord* rec = info != nullptr ? info->collider : nullptr;
     const btCollisionShape* shape = object.getCollisionShape();
@@ -60,17 +65,18 @@ void MeshBounds(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
         shape->getAabb(object.getWorldTransform(), lo, hi);
         return;
     }
-    if (rec->boundsShape != shape || !SamePose(rec->boundsPose, object.getWorldTransform())) {
+    if (rec->boundsPass != pass && (rec->boundsShape != shape || !SamePose(rec->boundsPose, object.getWorldTransform()))) {
         shape->getAabb(object.getWorldTransform(), rec->boundsLo, rec->boundsHi);
         rec->boundsShape = shape;
         rec->boundsPose = object.getWorldTransform();
     }
+    rec->boundsPass = pass;
     lo = rec->boundsLo;
     hi = rec->boundsHi;
 }
 
 // Whether testing the pair would find nothing and leave its cached state as it was.
-bool NothingToTest(const btBroadphasePair& pair) {
+bool NothingToTest(const btBroadphasePair& pair, uint64_t pass) {
     if (pair.m_algorithm == nullptr) return false;  // the first test sets the pair up
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -90,8 +96,8 @@ bool NothingToTest(const btBroadphasePair& pair) {
     if (RevisionOf::Of(algorithm) != compound.getUpdateRevision()) return false;
 
     btVector3 meshLo, meshHi;
-    MeshBounds(*meshObject, meshLo, meshHi);
-    const auto& parts = PartBounds(body, *bodyObject, compound);
+    MeshBounds(*meshObject, pass, meshLo, meshHi);
+    const auto& parts = PartBounds(body, *bodyObject, compound, pass);
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 hi = -lo;
     bool anyPart = false;
@@ -113,7 +119,10 @@ bool NothingToTest(const btBroadphasePair& pair) {
         hi.setMax(partHi);
         anyPart = true;
     }
-    return !anyPart || body.clearance.Clear(*meshObject, lo, hi);
+    if (!anyPart) return true;
+    const ObjectInfo* meshInfo = InfoOf(meshObject);
+    const int slot = meshInfo != nullptr && meshInfo->collider != nullptr ? meshInfo->collider->clearanceSlot : -1;
+    return body.clearance.Clear(*meshObject, lo, hi, slot);
 }
 
 }  // namespace
@@ -124,6 +133,7 @@ GatedDispatcher::GatedDispatcher(btCollisionConfiguration* configuration) : btCo
 
 void GatedDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) {
     touches_.clear();
+    ++pass_;
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     if (moreTouches) moreTouches(touches_);
 }
@@ -145,7 +155,7 @@ void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher
             }
             return;
         }
-        if (NothingToTest(pair)) return;
+        if (NothingToTest(pair, gated.pass_)) return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }

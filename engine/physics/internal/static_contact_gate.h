@@ -14,6 +14,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
 private:
     friend void GatedNearCallback(btBroadphasePair&, btCollisionDispatcher&, const btDispatcherInfo&);
     std::vector<TriggerTouch> touches_;
+    // Counts the passes over the pairs: bounds checked once in a pass hold for all of it.
+    uint64_t pass_ = 0;
 };
 
 void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);

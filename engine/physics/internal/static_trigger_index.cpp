@@ -11,8 +11,6 @@
 namespace engine::physics_internal {
 namespace {
 
-int CellOf(float coordinate, float cell) { return static_cast<int>(std::floor(coordinate / cell)); }
-
 void FitProxy(ColliderRecord& rec) {
     btBroadphaseProxy& proxy = rec.standaloneProxy;
     rec.object->getCollisionShape()->getAabb(rec.object->getWorldTransform(), proxy.m_aabbMin, proxy.m_aabbMax);
@@ -46,11 +44,17 @@ void StaticTriggerIndex::FindTouches(const btCollisionObject& object, uint32_t l
     object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
     near_.clear();
     Query(lo, hi, near_);
+    bool prepared = false, boxes = false;
     for (ColliderRecord* trigger : near_) {
         btCollisionObject& box = *trigger->object;
         if (!LayersCollide(matrix, layerBits, trigger->info.layerBits)) continue;
         if (!world.getDispatcher()->needsCollision(&object, &box)) continue;
-        if (DecideTriggerPair(object, box, touches)) continue;
+        // The object's parts are posed once for all the triggers near it.
+        if (!prepared) {
+            boxes = parts_.Prepare(object);
+            prepared = true;
+        }
+        if (boxes && parts_.Decide(box, touches)) continue;
         PartsTouching parts(object, *trigger, touches);
         world.contactPairTest(const_cast<btCollisionObject*>(&object), &box, parts);
     }
@@ -87,31 +91,78 @@ void StaticTriggerIndex::Moved(ColliderRecord& rec) {
 void StaticTriggerIndex::Rebuild() {
     dirty_ = false;
     std::sort(records_.begin(), records_.end(), [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
-    cells_.clear();
-    for (ColliderRecord* rec : records_) {
-        const btBroadphaseProxy& p = rec->standaloneProxy;
-        for (int row = CellOf(p.m_aabbMin.z(), kCell); row <= CellOf(p.m_aabbMax.z(), kCell); ++row)
-            for (int column = CellOf(p.m_aabbMin.x(), kCell); column <= CellOf(p.m_aabbMax.x(), kCell); ++column)
-                cells_[Key(column, row)].push_back(rec);
+    starts_.clear();
+    entries_.clear();
+    columns_ = rows_ = 0;
+    if (records_.empty()) return;
+    btVector3 lo = records_.front()->standaloneProxy.m_aabbMin, hi = records_.front()->standaloneProxy.m_aabbMax;
+    for (const ColliderRecord* rec : records_) {
+        lo.setMin(rec->standaloneProxy.m_aabbMin);
+        hi.setMax(rec->standaloneProxy.m_aabbMax);
     }
+    originX_ = lo.x();
+    originZ_ = lo.z();
+    // Which cells list a box changes only how many are looked at, never what is found.
+    cell_ = kCell;
+    const auto count = [&](float extent) { return static_cast<int64_t>(std::floor(extent / cell_)) + 1; };
+    while (count(hi.x() - lo.x()) * count(hi.z() - lo.z()) > kMostCells) cell_ *= 2;
+    columns_ = static_cast<int>(count(hi.x() - lo.x()));
+    rows_ = static_cast<int>(count(hi.z() - lo.z()));
+    // Counted, then filled: one list for all cells.
+    starts_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
+    const auto forCells = [&](const ColliderRecord* rec, auto&& visit) {
+        const btBroadphaseProxy& p = rec->standaloneProxy;
+        for (int row = Row(p.m_aabbMin.z()); row <= Row(p.m_aabbMax.z()); ++row)
+            for (int column = Column(p.m_aabbMin.x()); column <= Column(p.m_aabbMax.x()); ++column)
+                visit(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column));
+    };
+    for (const ColliderRecord* rec : records_) forCells(rec, [&](std::size_t k) { ++starts_[k + 1]; });
+    for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    entries_.resize(starts_.back());
+    std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+    for (ColliderRecord* rec : records_) forCells(rec, [&](std::size_t k) { entries_[fill[k]++] = rec; });
 }
+
+namespace {
+
+// The cell at offset from the grid's edge, clamped to 0 .. cells - 1 (NaN to 0) before
+// it becomes an integer.
+int CellAt(float offset, float cell, int cells) {
+    const float f = std::floor(offset / cell);
+    if (!(f >= 0)) return 0;
+    return f >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<int>(f);
+}
+
+}  // namespace
+
+int StaticTriggerIndex::Column(float x) const { return CellAt(x - originX_, cell_, columns_); }
+int StaticTriggerIndex::Row(float z) const { return CellAt(z - originZ_, cell_, rows_); }
 
 void StaticTriggerIndex::Query(const btVector3& lo, const btVector3& hi, std::vector<ColliderRecord*>& out) {
     if (dirty_) Rebuild();
+    if (columns_ == 0) return;
     const std::size_t first = out.size();
-    for (int row = CellOf(lo.z(), kCell); row <= CellOf(hi.z(), kCell); ++row)
-        for (int column = CellOf(lo.x(), kCell); column <= CellOf(hi.x(), kCell); ++column) {
-            const auto cell = cells_.find(Key(column, row));
-            if (cell == cells_.end()) continue;
-            for (ColliderRecord* rec : cell->second) {
+    // Boxes beyond the grid are clamped onto its edge cells, whose triggers the bounds
+    // test then sorts out.
+    for (int row = Row(lo.z()), lastRow = Row(hi.z()); row <= lastRow; ++row)
+        for (int column = Column(lo.x()), lastColumn = Column(hi.x()); column <= lastColumn; ++column) {
+            const std::size_t k = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+            for (uint32_t i = starts_[k]; i < starts_[k + 1]; ++i) {
+                ColliderRecord* rec = entries_[i];
                 const btBroadphaseProxy& p = rec->standaloneProxy;
-                if (TestAabbAgainstAabb2(lo, hi, p.m_aabbMin, p.m_aabbMax)) out.push_back(rec);
+                if (TestAabbAgainstAabb2(lo, hi, p.m_aabbMin, p.m_aabbMax)) Insert(out, first, rec);
             }
         }
-    // A box across a cell border is listed in each cell it reaches.
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-              [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
-    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
+}
+
+void StaticTriggerIndex::Insert(std::vector<ColliderRecord*>& out, std::size_t first, ColliderRecord* rec) {
+    // A body meets a few triggers at a time, so the list is kept in creation order by
+    // insertion; a box across a cell border is met in each cell it reaches, and kept once.
+    auto at = out.end();
+    const auto begin = out.begin() + static_cast<std::ptrdiff_t>(first);
+    while (at != begin && (*(at - 1))->serial > rec->serial) --at;
+    if (at != begin && *(at - 1) == rec) return;
+    out.insert(at, rec);
 }
 
 const std::vector<ColliderRecord*>& StaticTriggerIndex::all() {

@@ -14,7 +14,6 @@
 #include <array>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/internal/trigger_overlap.h"
@@ -49,14 +48,25 @@ public:
     uint64_t version() const { return version_; }
 
 private:
-    static constexpr float kCell = 32.0f;  // m, a cell's side
+    static constexpr float kCell = 32.0f;        // m, a cell's side at least
+    static constexpr int64_t kMostCells = 1 << 16;  // cells grow until the grid has no more
 
     void Rebuild();
-    static int64_t Key(int column, int row) { return (static_cast<int64_t>(column) << 32) ^ static_cast<uint32_t>(row); }
+    int Column(float x) const;  // clamped to the grid
+    int Row(float z) const;
+    // Adds rec to out[first..] (in serial order, each once) where it is not yet.
+    static void Insert(std::vector<ColliderRecord*>& out, std::size_t first, ColliderRecord* rec);
 
     std::vector<ColliderRecord*> records_;  // by serial once Rebuild has run
-    std::unordered_map<int64_t, std::vector<ColliderRecord*>> cells_;
+    // A grid over the bounds of all the triggers: cell (column, row) lists
+    // entries_[starts_[k] .. starts_[k + 1]) for k = row × columns_ + column.
+    float cell_ = kCell;                 // m
+    float originX_ = 0, originZ_ = 0;    // m, the grid's low corner
+    int columns_ = 0, rows_ = 0;
+    std::vector<uint32_t> starts_;
+    std::vector<ColliderRecord*> entries_;
     std::vector<ColliderRecord*> near_;  // scratch of FindTouches
+    BoxParts parts_;                     // scratch of FindTouches
     bool dirty_ = false;
     uint64_t version_ = 0;
 };

@@ -30,11 +30,12 @@ bool AllBoxes(const btCollisionObject& object) {
 }
 
 // A box against the trigger box, settled first by the sphere round the box where that
-// is enough: wholly inside, or clear of the sphere round the trigger.
-bool PartOverlaps(const btTransform& trigger, const btVector3& triggerHalf, const btTransform& part, const btVector3& partHalf) {
+// is enough: wholly inside, or clear of the sphere round the trigger. The radii are the
+// lengths of the half extents.
+bool PartOverlaps(const btTransform& trigger, const btVector3& triggerHalf, btScalar triggerRadius, const btTransform& part,
+                  const btVector3& partHalf, btScalar radius) {
     const btVector3 d = part.getOrigin() - trigger.getOrigin();
-    const btScalar radius = partHalf.length();
-    if (d.length() > radius + triggerHalf.length()) return false;
+    if (d.length() > radius + triggerRadius) return false;
     const btMatrix3x3& axes = trigger.getBasis();
     bool inside = true;
     for (int i = 0; i < 3 && inside; ++i) inside = std::fabs(d.dot(axes.getColumn(i))) + radius <= triggerHalf[i];
@@ -64,46 +65,72 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
         const btScalar along = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
         if (std::fabs(along) > eb[j] + ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j]) return false;
     }
-    // The nine axes across an edge of each.
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            const btScalar along = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-            const btScalar reachA = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
-            const btScalar reachB = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
-            if (std::fabs(along) > reachA + reachB) return false;
-        }
-    }
+    // The nine axes across an edge of each, written out: index arithmetic in a loop costs
+    // more than the tests.
+    const auto separated = [&](int i, int i1, int i2, int j, int j1, int j2) {
+        const btScalar along = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+        const btScalar reachA = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
+        const btScalar reachB = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
+        return std::fabs(along) > reachA + reachB;
+    };
+    if (separated(0, 1, 2, 0, 1, 2) || separated(0, 1, 2, 1, 2, 0) || separated(0, 1, 2, 2, 0, 1)) return false;
+    if (separated(1, 2, 0, 0, 1, 2) || separated(1, 2, 0, 1, 2, 0) || separated(1, 2, 0, 2, 0, 1)) return false;
+    if (separated(2, 0, 1, 0, 1, 2) || separated(2, 0, 1, 1, 2, 0) || separated(2, 0, 1, 2, 0, 1)) return false;
     return true;
 }
 
 bool DecideTriggerPair(const btCollisionObject& a, const btCollisionObject& b, std::vector<TriggerTouch>& touches) {
     const ObjectInfo* infoA = InfoOf(&a);
     const ObjectInfo* infoB = InfoOf(&b);
+    // Most pairs have no trigger: they are sorted out before any part is posed.
     if (infoA == nullptr || infoB == nullptr || infoA->trigger == infoB->trigger) return false;
     const btCollisionObject& trigger = infoA->trigger ? a : b;
     const btCollisionObject& other = infoA->trigger ? b : a;
-    const btCollisionShape* triggerShape = trigger.getCollisionShape();
-    ColliderRecord* triggerRecord = InfoOf(&trigger)->collider;
-    if (triggerRecord == nullptr || !IsBox(triggerShape) || !AllBoxes(other)) return false;
+    if (!IsBox(trigger.getCollisionShape())) return false;
+    // Pairs come one at a time here, from the back end's pass over its pairs.
+    static thread_local BoxParts parts;
+    return parts.Prepare(other) && parts.Decide(trigger, touches);
+}
 
-    const btVector3 triggerHalf = HalfExtents(triggerShape);
-    const btCollisionShape* otherShape = other.getCollisionShape();
-    if (!otherShape->isCompound()) {
-        ColliderRecord* part = InfoOf(&other)->collider;
-        if (part != nullptr && PartOverlaps(trigger.getWorldTransform(), triggerHalf, other.getWorldTransform(), HalfExtents(otherShape)))
-            touches.push_back({part, triggerRecord});
+bool BoxParts::Prepare(const btCollisionObject& object) {
+    object_ = nullptr;
+    parts_.clear();
+    const ObjectInfo* info = InfoOf(&object);
+    if (info == nullptr || !AllBoxes(object)) return false;
+    object_ = &object;
+    trigger_ = info->trigger;
+    const btCollisionShape* shape = object.getCollisionShape();
+    compound_ = shape->isCompound();
+    if (!compound_) {
+        const btVector3 half = HalfExtents(shape);
+        parts_.push_back({object.getWorldTransform(), half, half.length(), shape, info->collider});
         return true;
     }
-    const auto& compound = *static_cast<const btCompoundShape*>(otherShape);
+    const auto& compound = *static_cast<const btCompoundShape*>(shape);
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
         const btCollisionShape* partShape = compound.getChildShape(i);
+        const btVector3 half = HalfExtents(partShape);
+        parts_.push_back({object.getWorldTransform() * compound.getChildTransform(i), half, half.length(), partShape,
+                          ResolveCollider(&object, i)});
+    }
+    return true;
+}
+
+bool BoxParts::Decide(const btCollisionObject& trigger, std::vector<TriggerTouch>& touches) const {
+    const ObjectInfo* info = InfoOf(&trigger);
+    if (object_ == nullptr || info == nullptr || info->trigger == trigger_ || !info->trigger) return false;
+    const btCollisionShape* triggerShape = trigger.getCollisionShape();
+    ColliderRecord* triggerRecord = info->collider;
+    if (triggerRecord == nullptr || !IsBox(triggerShape)) return false;
+
+    const btVector3 triggerHalf = HalfExtents(triggerShape);
+    const btScalar triggerRadius = triggerHalf.length();
+    const btTransform& triggerPose = trigger.getWorldTransform();
+    for (const Part& part : parts_) {
         // Parts whose layer ignores the trigger's, as the compound test would skip them.
-        if (gCompoundChildShapePairCallback != nullptr && !gCompoundChildShapePairCallback(triggerShape, partShape)) continue;
-        const btTransform pose = other.getWorldTransform() * compound.getChildTransform(i);
-        if (!PartOverlaps(trigger.getWorldTransform(), triggerHalf, pose, HalfExtents(partShape))) continue;
-        if (ColliderRecord* part = ResolveCollider(&other, i)) touches.push_back({part, triggerRecord});
+        if (compound_ && gCompoundChildShapePairCallback != nullptr && !gCompoundChildShapePairCallback(triggerShape, part.shape)) continue;
+        if (part.record == nullptr || !PartOverlaps(triggerPose, triggerHalf, triggerRadius, part.pose, part.half, part.radius)) continue;
+        touches.push_back({part.record, triggerRecord});
     }
     return true;
 }

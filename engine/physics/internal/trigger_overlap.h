@@ -32,4 +32,29 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
 // the back end's contact generation must handle.
 bool DecideTriggerPair(const btCollisionObject& a, const btCollisionObject& b, std::vector<TriggerTouch>& touches);
 
+// The box parts of one object posed in the world once, for deciding it against every
+// trigger near it in a step (a racer in a brake zone meets several boxes at a time).
+class BoxParts {
+public:
+    // Takes the object's parts as they stand; false if it is not made of boxes only (or
+    // has no user data), and then Decide decides nothing.
+    bool Prepare(const btCollisionObject& object);
+    // DecideTriggerPair for the prepared object and trigger, with the same answer and the
+    // same touches in the same order; valid while the object stays as prepared.
+    bool Decide(const btCollisionObject& trigger, std::vector<TriggerTouch>& touches) const;
+
+private:
+    struct Part {
+        btTransform pose;                // in the world
+        btVector3 half;                  // m, half extents with margin
+        btScalar radius;                 // m, of the sphere round the part
+        const btCollisionShape* shape;
+        ColliderRecord* record;          // the collider a touch names; null names none
+    };
+    const btCollisionObject* object_ = nullptr;
+    bool trigger_ = false;               // whether the object itself is a trigger
+    bool compound_ = false;              // parts are a compound's children (filtered by layer)
+    std::vector<Part> parts_;
+};
+
 }  // namespace engine::physics_internal

@@ -6,6 +6,7 @@
 #include "engine/physics/internal/mesh_clearance.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,17 +28,15 @@ public:
     std::vector<std::array<btVector3, 3>> triangles;
 };
 
-// Whether any triangle's bounds overlap [lo, hi] grown by room (world space: the
-// object's pose is a translation in these fixtures).
-bool AnyTriangleNear(const std::vector<std::array<btVector3, 3>>& triangles, const btTransform& pose, btVector3 lo, btVector3 hi,
-                     float room) {
+// Whether any triangle's bounds overlap the shape-space box [lo, hi] grown by room.
+bool AnyTriangleNear(const std::vector<std::array<btVector3, 3>>& triangles, btVector3 lo, btVector3 hi, float room) {
     lo -= btVector3(room, room, room);
     hi += btVector3(room, room, room);
     for (const auto& t : triangles) {
-        btVector3 tlo = pose * t[0], thi = tlo;
+        btVector3 tlo = t[0], thi = tlo;
         for (int k = 1; k < 3; ++k) {
-            tlo.setMin(pose * t[k]);
-            thi.setMax(pose * t[k]);
+            tlo.setMin(t[k]);
+            thi.setMax(t[k]);
         }
         if (tlo.x() <= hi.x() && thi.x() >= lo.x() && tlo.y() <= hi.y() && thi.y() >= lo.y() && tlo.z() <= hi.z() && thi.z() >= lo.z())
             return true;
@@ -91,21 +90,48 @@ void MakeHeightField(Ground& g) {
     g.shape = std::move(field);
 }
 
+// The answer for a world box, checked against the triangles of the object at pose, in
+// the shape's own space (where the box reaches at least as far as its world bounds do).
+void Check(const std::vector<std::array<btVector3, 3>>& triangles, const btTransform& pose, const btVector3& worldLo,
+           const btVector3& worldHi, bool answer, int step) {
+    btVector3 lo, hi;
+    btTransformAabb(worldLo, worldHi, 0, pose.inverse(), lo, hi);
+    if (AnyTriangleNear(triangles, lo, hi, 0)) {
+        EXPECT_FALSE(answer) << step;
+    } else if (!AnyTriangleNear(triangles, lo, hi, 0.1f)) {
+        // Nothing within 10 cm: the box is clear (the answer may widen a little for
+        // rounding and the tree's quantized bounds, never by that much).
+        EXPECT_TRUE(answer) << step;
+    }
+}
+
 TEST(MeshClearance, AgreesWithTheBackEndsTrianglesForMeshesAndHeightFields) {
-    for (const bool heightField : {false, true}) {
-        SCOPED_TRACE(heightField ? "height field" : "triangle mesh");
+    // Without a slot, and in a slot; halfway through the mesh is moved, and now and then a
+    // second object of the same shape elsewhere is asked about in the same slot (as when
+    // the world hands slots out anew), so that nothing remembered for one pose or object
+    // may answer for another.
+    struct Case {
+        bool heightField;
+        int slot;
+    };
+    for (const Case c : {Case{false, -1}, Case{true, -1}, Case{false, 0}, Case{true, 3}}) {
+        SCOPED_TRACE(testing::Message() << (c.heightField ? "height field" : "triangle mesh") << ", slot " << c.slot);
         Ground ground;
-        if (heightField) MakeHeightField(ground);
+        if (c.heightField) MakeHeightField(ground);
         else MakeMesh(ground);
         btDefaultCollisionConfiguration config;
         btCollisionDispatcher dispatcher(&config);
         btDbvtBroadphase broadphase;
         btCollisionWorld world(&dispatcher, &broadphase, &config);
-        btCollisionObject object;
+        btCollisionObject object, twin;
         object.setCollisionShape(ground.shape.get());
-        const btTransform pose(btQuaternion::getIdentity(), btVector3(7, -2, 3));
+        twin.setCollisionShape(ground.shape.get());
+        btTransform pose(btQuaternion::getIdentity(), btVector3(7, -2, 3));
+        const btTransform twinPose(btQuaternion(btVector3(0, 1, 0), 0.4f), btVector3(90, 1, -20));
         object.setWorldTransform(pose);
+        twin.setWorldTransform(twinPose);
         world.addCollisionObject(&object);
+        world.addCollisionObject(&twin);
 
         Collect all;
         const btVector3 far(1e4f, 1e4f, 1e4f);
@@ -119,23 +145,27 @@ TEST(MeshClearance, AgreesWithTheBackEndsTrianglesForMeshesAndHeightFields) {
         // remembered boxes answer) with now and then a jump (so that they must not).
         btVector3 centre(0, 1, 0);
         for (int i = 0; i < 3000; ++i) {
+            if (i == 1500) {
+                pose = btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(-3, 0.5f, 8));
+                object.setWorldTransform(pose);
+                world.updateSingleAabb(&object);
+            }
             if (i % 50 == 0) centre = btVector3(random.Range(-30.0f, 30.0f), random.Range(-4.0f, 4.0f), random.Range(-30.0f, 30.0f));
             centre += btVector3(random.Range(-0.6f, 0.6f), random.Range(-0.15f, 0.15f), random.Range(-0.6f, 0.6f));
             const btVector3 half(random.Range(0.2f, 2.0f), random.Range(0.1f, 0.6f), random.Range(0.2f, 2.0f));
-            const btVector3 worldLo = pose * (centre - half), worldHi = pose * (centre + half);
-            const bool answer = clearance.Clear(object, worldLo, worldHi);
-            if (AnyTriangleNear(all.triangles, pose, worldLo, worldHi, 0)) {
-                EXPECT_FALSE(answer) << i;
-            } else if (!AnyTriangleNear(all.triangles, pose, worldLo, worldHi, 0.1f)) {
-                // Nothing within 10 cm: the box is clear (the answer may widen a little
-                // for rounding and the tree's quantized bounds, never by that much).
-                EXPECT_TRUE(answer) << i;
-            }
+            const bool askTwin = c.slot >= 0 && i % 10 == 9;
+            const btTransform& at = askTwin ? twinPose : pose;
+            // The world box round the shape-space box.
+            btVector3 worldLo, worldHi;
+            btTransformAabb(centre - half, centre + half, 0, at, worldLo, worldHi);
+            const bool answer = clearance.Clear(askTwin ? twin : object, worldLo, worldHi, c.slot);
+            Check(all.triangles, at, worldLo, worldHi, answer, i);
             (answer ? clear : blocked)++;
         }
         // The walk saw both kinds of box.
         EXPECT_GT(clear, 300);
         EXPECT_GT(blocked, 300);
+        world.removeCollisionObject(&twin);
         world.removeCollisionObject(&object);
     }
 }

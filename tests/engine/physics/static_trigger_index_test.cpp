@@ -1,6 +1,17 @@
+#include "engine/physics/internal/static_trigger_index.h"
+
+#include <LinearMath/btAabbUtil2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/math/random.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/internal/records.h"
 #include "engine/physics/physics.h"
 #include "tests/engine/physics/physics_scene.h"
 
@@ -66,6 +77,66 @@ TEST(StaticTriggers, EveryKindOfBodyEntersAndLeavesATriggerOnceWhenItIsMovedOnto
         // At 28 and 35 the zone (±0.5 m) is clear of the body (±0.5 m) at 30.
         EXPECT_EQ(j, (Journal{"zone.TriggerEnter:Body", "zone.TriggerExit:Body"}));
     }
+}
+
+// Every box whose bounds overlap [lo, hi], in serial order: what a query must find.
+std::vector<physics_internal::ColliderRecord*> Overlapping(const std::vector<std::unique_ptr<physics_internal::ColliderRecord>>& recs,
+                                                           const btVector3& lo, const btVector3& hi) {
+    std::vector<physics_internal::ColliderRecord*> out;
+    for (const auto& rec : recs)
+        if (TestAabbAgainstAabb2(lo, hi, rec->standaloneProxy.m_aabbMin, rec->standaloneProxy.m_aabbMax)) out.push_back(rec.get());
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+    return out;
+}
+
+TEST(StaticTriggerIndex, AQueryFindsEachBoxItsBoundsMeetOnceInCreationOrder) {
+    // Boxes from half a metre to longer than many cells, over 3 km, added out of serial
+    // order, and one far off (so the grid's cells must grow); queries from a point to
+    // wider than the map, some beyond its edges; then boxes moved and one removed.
+    Random random(11);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<physics_internal::ColliderRecord>> recs;
+    physics_internal::StaticTriggerIndex index;
+    const auto place = [&](physics_internal::ColliderRecord& rec, btVector3 at) {
+        rec.object->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), random.Range(0.0f, 3.0f)), at));
+    };
+    for (int i = 0; i < 80; ++i) {
+        const btVector3 half(random.Range(0.25f, i % 10 == 0 ? 90.0f : 6.0f), random.Range(0.5f, 3.0f), random.Range(0.25f, 6.0f));
+        shapes.push_back(std::make_unique<btBoxShape>(half));
+        auto rec = std::make_unique<physics_internal::ColliderRecord>();
+        rec->serial = static_cast<uint64_t>((i * 37) % 80 + 1);
+        rec->object = std::make_unique<btCollisionObject>();
+        rec->object->setCollisionShape(shapes.back().get());
+        place(*rec, i == 79 ? btVector3(9e4f, 0, -7e4f) : btVector3(random.Range(-1500.0f, 1500.0f), 0, random.Range(-1500.0f, 1500.0f)));
+        index.Add(*rec);
+        recs.push_back(std::move(rec));
+    }
+    const auto check = [&](const char* phase) {
+        SCOPED_TRACE(phase);
+        for (int q = 0; q < 400; ++q) {
+            const btVector3 at(random.Range(-1700.0f, 1700.0f), random.Range(-2.0f, 2.0f), random.Range(-1700.0f, 1700.0f));
+            const float reach = q % 50 == 0 ? 4000.0f : random.Range(0.0f, 120.0f);
+            const btVector3 lo = at - btVector3(reach, 1, reach), hi = at + btVector3(reach, 1, reach);
+            std::vector<physics_internal::ColliderRecord*> found;
+            index.Query(lo, hi, found);
+            ASSERT_EQ(found, Overlapping(recs, lo, hi)) << q;
+        }
+        // Beyond every edge of the map, and a box of no number: nothing, and no harm.
+        std::vector<physics_internal::ColliderRecord*> found;
+        index.Query(btVector3(2e5f, 0, 2e5f), btVector3(3e5f, 1, 3e5f), found);
+        index.Query(btVector3(-3e5f, 0, -3e5f), btVector3(-2e5f, 1, -2e5f), found);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        index.Query(btVector3(nan, nan, nan), btVector3(nan, nan, nan), found);
+        EXPECT_TRUE(found.empty());
+    };
+    check("as added");
+    for (int i = 0; i < 80; i += 3) {
+        place(*recs[static_cast<std::size_t>(i)], btVector3(random.Range(-1500.0f, 1500.0f), 0, random.Range(-1500.0f, 1500.0f)));
+        index.Moved(*recs[static_cast<std::size_t>(i)]);
+    }
+    index.Remove(*recs[5]);
+    recs.erase(recs.begin() + 5);
+    check("moved and removed");
 }
 
 }  // namespace
