@@ -27,16 +27,12 @@ inline constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
 // Distinct concrete types asked for one T; once full, casts are no longer remembered.
 inline constexpr std::size_t kCastSlots = 64;
 
-}  // namespace component_cast_detail
-
+// The cast of a concrete type that is not in its home slot: further slots are probed, and
+// a type never seen is worked out with dynamic_cast and remembered. Out of line, so that
+// the inline lookup of ComponentCast stays small.
 template <class T, class C>
-T* ComponentCast(C* component) {
-    using namespace component_cast_detail;
-    if (component == nullptr) return nullptr;
-    // Per thread, so that a loader thread never races the main thread over the table.
-    static thread_local std::array<CastEntry, kCastSlots> table{};
-    const std::type_info* type = &typeid(*component);
-    std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kCastSlots;
+[[gnu::noinline]] T* ProbeCast(C* component, std::array<CastEntry, kCastSlots>& table, std::size_t slot,
+                               const std::type_info* type) {
     for (std::size_t probe = 0; probe < kCastSlots; ++probe, slot = (slot + 1) % kCastSlots) {
         CastEntry& entry = table[slot];
         if (entry.type == nullptr) {
@@ -52,6 +48,25 @@ T* ComponentCast(C* component) {
         }
     }
     return dynamic_cast<T*>(component);
+}
+
+}  // namespace component_cast_detail
+
+template <class T, class C>
+T* ComponentCast(C* component) {
+    using namespace component_cast_detail;
+    if (component == nullptr) return nullptr;
+    // Per thread, so that a loader thread never races the main thread over the table.
+    static thread_local std::array<CastEntry, kCastSlots> table{};
+    const std::type_info* type = &typeid(*component);
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kCastSlots;
+    // The usual lookup: the type was seen before and sits in its home slot.
+    const CastEntry& home = table[slot];
+    if (home.type == type) {
+        if (home.offset == kNoCast) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + home.offset);
+    }
+    return ProbeCast<T>(component, table, slot, type);
 }
 
 }  // namespace engine

@@ -12,12 +12,6 @@
 namespace engine {
 namespace {
 uint64_t g_poseVersion = 0;
-
-// Division that leaves a zero-scaled axis at zero instead of producing infinities.
-Vec3 SafeDivide(Vec3 v, Vec3 s) {
-    auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
-}
 }  // namespace
 
 Transform::Transform(const Transform& other)
@@ -33,9 +27,8 @@ void Transform::MarkDirty() {
 }
 
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
     if (parent_ != nullptr) {
-        parent_->UpdateWorld();
+        parent_->Refresh();
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
         worldScale_ = parent_->worldScale_ * localScale_;
         worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
@@ -72,19 +65,7 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Euler(degrees)); }
 
-Vec3 Transform::position() const {
-    UpdateWorld();
-    return worldPosition_;
-}
-Quat Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
 Vec3 Transform::eulerAngles() const { return EulerOf(rotation()); }
-Vec3 Transform::lossyScale() const {
-    UpdateWorld();
-    return worldScale_;
-}
 
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(p) : p;
@@ -107,9 +88,6 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
     MarkDirty();
 }
 
-Vec3 Transform::forward() const { return rotation() * kVecForward; }
-Vec3 Transform::right() const { return rotation() * kVecRight; }
-Vec3 Transform::up() const { return rotation() * kVecUp; }
 void Transform::SetForward(Vec3 direction) { SetRotation(LookRotation(direction, kVecUp)); }
 
 void Transform::Translate(Vec3 offset, Space space) {
@@ -126,26 +104,8 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
     if (glm::dot(d, d) > 0) SetRotation(LookRotation(d, worldUp));
 }
 
-Vec3 Transform::TransformPoint(Vec3 p) const {
-    UpdateWorld();
-    return worldPosition_ + worldRotation_ * (worldScale_ * p);
-}
-Vec3 Transform::InverseTransformPoint(Vec3 p) const {
-    UpdateWorld();
-    return SafeDivide(glm::inverse(worldRotation_) * (p - worldPosition_), worldScale_);
-}
-Vec3 Transform::TransformDirection(Vec3 d) const { return rotation() * d; }
-Vec3 Transform::InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
-Vec3 Transform::TransformVector(Vec3 v) const {
-    UpdateWorld();
-    return worldRotation_ * (worldScale_ * v);
-}
-Vec3 Transform::InverseTransformVector(Vec3 v) const {
-    UpdateWorld();
-    return SafeDivide(glm::inverse(worldRotation_) * v, worldScale_);
-}
 Mat4 Transform::localToWorldMatrix() const {
-    UpdateWorld();
+    Refresh();
     return TRS(worldPosition_, worldRotation_, worldScale_);
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

@@ -28,18 +28,29 @@ public:
     void SetLocalScale(Vec3 s);
     void SetLocalEulerAngles(Vec3 degrees);
 
-    Vec3 position() const;
-    Quat rotation() const;
+    // The world accessors are inline for the clean case (every racer reads its pose many
+    // times a frame); a change up the chain is worked out by UpdateWorld.
+    Vec3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
     Vec3 eulerAngles() const;
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     void SetPosition(Vec3 p);
     void SetRotation(Quat r);
     void SetEulerAngles(Vec3 degrees);
     void SetPositionAndRotation(Vec3 p, Quat r);
 
-    Vec3 forward() const;
-    Vec3 right() const;
-    Vec3 up() const;
+    Vec3 forward() const { return rotation() * kVecForward; }
+    Vec3 right() const { return rotation() * kVecRight; }
+    Vec3 up() const { return rotation() * kVecUp; }
     // Turns the transform so that +Z points along the direction.
     void SetForward(Vec3 direction);
 
@@ -48,12 +59,24 @@ public:
     void LookAt(Vec3 target, Vec3 worldUp = kVecUp);
 
     // Points and vectors with position, rotation and scale; directions with rotation only.
-    Vec3 TransformPoint(Vec3 p) const;
-    Vec3 InverseTransformPoint(Vec3 p) const;
-    Vec3 TransformDirection(Vec3 d) const;
-    Vec3 InverseTransformDirection(Vec3 d) const;
-    Vec3 TransformVector(Vec3 v) const;
-    Vec3 InverseTransformVector(Vec3 v) const;
+    Vec3 TransformPoint(Vec3 p) const {
+        Refresh();
+        return worldPosition_ + worldRotation_ * (worldScale_ * p);
+    }
+    Vec3 InverseTransformPoint(Vec3 p) const {
+        Refresh();
+        return SafeDivide(glm::inverse(worldRotation_) * (p - worldPosition_), worldScale_);
+    }
+    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+    Vec3 TransformVector(Vec3 v) const {
+        Refresh();
+        return worldRotation_ * (worldScale_ * v);
+    }
+    Vec3 InverseTransformVector(Vec3 v) const {
+        Refresh();
+        return SafeDivide(glm::inverse(worldRotation_) * v, worldScale_);
+    }
     Mat4 localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const;
 
@@ -79,7 +102,16 @@ private:
     friend class GameObject;
     friend class Scene;
     void MarkDirty();
+    void Refresh() const {
+        if (dirty_) UpdateWorld();
+    }
+    // Recomputes the world values of a dirty transform (and its dirty ancestors).
     void UpdateWorld() const;
+    // Division that leaves a zero-scaled axis at zero instead of producing infinities.
+    static Vec3 SafeDivide(Vec3 v, Vec3 s) {
+        auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+        return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+    }
     void DetachFromParent();
     // Euler angles of q, remembered for the last quaternion asked about (bit for bit): a
     // racer's heading and roll are read several times between two physics steps.

@@ -18,6 +18,4 @@ void BoxCollider::DescribeShape(physics_internal::ShapeDesc& out) const {
     out.scale = transform().lossyScale();
 }
 
-bool BoxCollider::SameShape(const physics_internal::ShapeDesc& desc) const { return desc.center == center && desc.size == size; }
-
 }  // namespace engine

@@ -2,6 +2,7 @@
 // BoxCollider: an oriented box around a centre in the object's local frame.
 
 #include "engine/physics/collider.h"
+#include "engine/physics/internal/shape_desc.h"
 
 namespace engine {
 
@@ -13,7 +14,8 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     void DescribeShape(physics_internal::ShapeDesc& out) const override;
-    bool SameShape(const physics_internal::ShapeDesc& desc) const override;
+    // Inline: the physics world asks every box of the scenery at every step.
+    bool SameShape(const physics_internal::ShapeDesc& desc) const override { return desc.center == center && desc.size == size; }
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 // asymptote (zero slope at both ends) and stays flat beyond it. Values are unitless:
 // force = Evaluate(slip) × tyre load, stiffness included.
 
+#include <algorithm>
+
 #include "engine/core/reflect.h"
 
 namespace engine {
@@ -15,8 +17,24 @@ struct WheelFrictionCurve {
     float asymptoteValue = 0.5f;
     float stiffness = 1.0f;  // multiplies every value
 
-    // slip ≥ 0; forward slip is unitless, sideways slip in radians.
-    float Evaluate(float slip) const;
+    // slip ≥ 0; forward slip is unitless, sideways slip in radians. Inline: every wheel
+    // asks twice per physics step.
+    float Evaluate(float slip) const {
+        slip = std::max(slip, 0.0f);
+        float value;
+        if (slip <= extremumSlip) {
+            // A parabola from the origin with zero slope at the extremum.
+            const float t = extremumSlip > 0 ? slip / extremumSlip : 1.0f;
+            value = extremumValue * t * (2 - t);
+        } else if (slip < asymptoteSlip) {
+            // A smoothstep from extremum to asymptote, flat at both ends.
+            const float t = (slip - extremumSlip) / (asymptoteSlip - extremumSlip);
+            value = extremumValue + (asymptoteValue - extremumValue) * t * t * (3 - 2 * t);
+        } else {
+            value = asymptoteValue;
+        }
+        return value * stiffness;
+    }
 
     void Reflect(FieldVisitor& v) {
         Field(v, "extremumSlip", extremumSlip);

@@ -13,6 +13,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/math/vector_math.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/bullet_math.h"
 #include "engine/physics/internal/collision_filter.h"
@@ -290,13 +291,23 @@ void PhysicsWorldImpl::DetectChanges() {
         for (auto& rec : colliders_)
             if (rec->object) RefreshProxy(*rec->object);
     }
+    // BoxCollider is final and the only collider that describes a box, so the check of the
+    // boxes (most of the scenery: trigger boxes along the track) is a direct, inline one.
+    const auto sameOwnShape = [](const Collider& c, const ShapeDesc& d) {
+        return d.kind == ShapeKind::Box ? static_cast<const BoxCollider&>(c).SameShape(d) : c.SameShape(d);
+    };
     ShapeDesc desc;
     for (auto& rec : colliders_) {
         if (rec->removed || !rec->attached) continue;
         const Collider& c = *rec->collider;
         const uint64_t version = rec->transform->version();
+        // The usual case, all the scenery: not moved, nothing changed; the checks below,
+        // in one pass, with nothing to do.
+        if (version == rec->shapeVersion && version == rec->transformVersion && c.isTrigger == rec->trigger &&
+            c.gameObject().layer() == rec->layer && sameOwnShape(c, rec->desc))
+            continue;
         // The world scale in a shape changes only with its Transform: a collider that has
-        // not moved (all the scenery) is asked about its own fields alone.
+        // not moved is asked about its own fields alone.
         bool same = c.isTrigger == rec->trigger;
         if (same && version != rec->shapeVersion) {
             desc = ShapeDesc{};
@@ -304,7 +315,7 @@ void PhysicsWorldImpl::DetectChanges() {
             same = desc == rec->desc;
             rec->shapeVersion = version;
         } else if (same) {
-            same = c.SameShape(rec->desc);
+            same = sameOwnShape(c, rec->desc);
         }
         if (!same) {
             rec->rebuild = true;

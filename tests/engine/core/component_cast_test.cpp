@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/world.h"
 
 namespace engine::test {
@@ -50,6 +52,33 @@ TEST(ComponentCast, AnswersAsDynamicCastOnEveryLookup) {
         go.GetComponents(behaviours);
         EXPECT_EQ(behaviours, (std::vector<Behaviour*>{&turbo, &tagged}));
     }
+}
+
+template <int N>
+class Numbered : public Behaviour {
+    ENGINE_COMPONENT(Numbered)
+};
+
+template <int... N>
+void AddNumbered(GameObject& go, std::integer_sequence<int, N...>) {
+    (go.AddComponent<Numbered<N>>(), ...);
+}
+
+// More concrete types than the table has slots: types that share a home slot, and those
+// that find the table full, still get dynamic_cast's answer.
+TEST(ComponentCast, AnswersAsDynamicCastForMoreTypesThanItRemembers) {
+    World world;
+    GameObject& go = world.activeScene().CreateGameObject("Crowd");
+    AddNumbered(go, std::make_integer_sequence<int, 80>{});
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (const auto& c : go.components()) {
+            EXPECT_EQ(ComponentCast<Behaviour>(c.get()), dynamic_cast<Behaviour*>(c.get()));
+            EXPECT_EQ(ComponentCast<Numbered<79>>(c.get()), dynamic_cast<Numbered<79>*>(c.get()));
+            EXPECT_EQ(ComponentCast<Engine>(c.get()), nullptr);
+        }
+    }
+    EXPECT_NE(go.GetComponent<Numbered<79>>(), nullptr);
 }
 
 TEST(ComponentCast, MissesOnObjectsWithoutTheType) {
