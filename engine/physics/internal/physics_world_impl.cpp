@@ -296,6 +296,7 @@ void PhysicsWorldImpl::DetectChanges() {
     const auto sameOwnShape = [](const Collider& c, const ShapeDesc& d) {
         return d.kind == ShapeKind::Box ? static_cast<const BoxCollider&>(c).SameShape(d) : c.SameShape(d);
     };
+    movedStatics_.clear();
     ShapeDesc desc;
     for (auto& rec : colliders_) {
         if (rec->removed || !rec->attached) continue;
@@ -327,9 +328,13 @@ void PhysicsWorldImpl::DetectChanges() {
             rec->layer = layer;
             RefreshLayers(*rec);
         }
-        // A moved collider may have been re-parented under another body (or none).
-        if (version != rec->transformVersion && FindOwner(c) != rec->owner) dirty_ = true;
+        if (version != rec->transformVersion) {
+            // A moved collider may have been re-parented under another body (or none).
+            if (FindOwner(c) != rec->owner) dirty_ = true;
+            if (rec->owner == nullptr && rec->object) movedStatics_.push_back(rec.get());
+        }
     }
+    staticsListed_ = true;
 }
 
 BodyRecord* PhysicsWorldImpl::FindOwner(const Collider& collider) const {
@@ -356,6 +361,8 @@ void PhysicsWorldImpl::SweepRemoved() {
 
 void PhysicsWorldImpl::Sync() {
     dirty_ = false;
+    movedStatics_.clear();
+    staticsListed_ = false;  // records come and go below
     dynamics_->rayMemo.Forget();
     SweepRemoved();
     SortBySerial(bodies_);
@@ -665,17 +672,26 @@ void PhysicsWorldImpl::SyncPoses() {
         }
     }
     bool staticMoved = false;
-    for (auto& rec : colliders_) {
-        if (rec->owner != nullptr || !rec->object) continue;
-        const Transform& t = *rec->transform;
-        if (t.version() == rec->transformVersion) continue;
-        rec->transformVersion = t.version();
-        const btTransform pose = rec->built.worldAligned ? Translation(t.position()) : PoseOf(t);
-        rec->object->setWorldTransform(pose * rec->built.offset);
-        if (rec->indexed) staticTriggers_.Moved(*rec);
-        else dynamics_->updateSingleAabb(rec->object.get());
+    const auto place = [&](ColliderRecord& rec) {
+        if (rec.owner != nullptr || !rec.object) return;
+        const Transform& t = *rec.transform;
+        if (t.version() == rec.transformVersion) return;
+        rec.transformVersion = t.version();
+        const btTransform pose = rec.built.worldAligned ? Translation(t.position()) : PoseOf(t);
+        rec.object->setWorldTransform(pose * rec.built.offset);
+        if (rec.indexed) staticTriggers_.Moved(rec);
+        else dynamics_->updateSingleAabb(rec.object.get());
         staticMoved = true;
+    };
+    // DetectChanges has just looked at every collider and listed the static ones that
+    // moved, unless a Sync came after it.
+    if (staticsListed_) {
+        for (ColliderRecord* rec : movedStatics_) place(*rec);
+    } else {
+        for (auto& rec : colliders_) place(*rec);
     }
+    movedStatics_.clear();
+    staticsListed_ = false;
     if (staticMoved) dynamics_->staticMeshes.Update(colliders_);
 }
 

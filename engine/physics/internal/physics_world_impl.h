@@ -121,6 +121,10 @@ private:
     Records<ColliderRecord> colliders_;
     StaticTriggerIndex staticTriggers_;
     Records<WheelRecord> wheels_;
+    // Static colliders with an own object whose Transform moved, as found by the last
+    // DetectChanges; stands for all of them only while staticsListed_ (no Sync since).
+    std::vector<ColliderRecord*> movedStatics_;
+    bool staticsListed_ = false;
     std::vector<ColliderRecord*> staticSolids_;  // colliders with an own object that blocks, as of the last Sync
     std::vector<Handle<Terrain>> terrains_;
     bool dirty_ = false;

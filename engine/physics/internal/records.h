@@ -53,20 +53,23 @@ struct BuiltShape {
 };
 
 struct ColliderRecord {
+    // What the checks of every step read, side by side at the front (there are hundreds
+    // of records, polled every step).
     Collider* collider = nullptr;  // null once unregistered
-    uint64_t serial = 0;
-    bool removed = false;
-    bool rebuild = false;          // shape or trigger flag changed
-    ShapeDesc desc;
-    BuiltShape built;
-    bool trigger = false;
-    int layer = 0;
-    BodyRecord* owner = nullptr;   // valid while attached
-    bool attached = false;
-    btTransform localPose = btTransform::getIdentity();  // the collider object relative to the owner's Transform
+    const Transform* transform = nullptr;  // the collider's own
     uint64_t transformVersion = 0;
-    const Transform* transform = nullptr;  // the collider's own, kept for the checks of every step
-    uint64_t shapeVersion = 0;             // transform version the world scale in desc was last seen at
+    uint64_t shapeVersion = 0;     // transform version the world scale in desc was last seen at
+    bool removed = false;
+    bool attached = false;
+    bool trigger = false;
+    bool rebuild = false;          // shape or trigger flag changed
+    int layer = 0;
+    ShapeDesc desc;
+
+    uint64_t serial = 0;
+    BuiltShape built;
+    BodyRecord* owner = nullptr;   // valid while attached
+    btTransform localPose = btTransform::getIdentity();  // the collider object relative to the owner's Transform
     std::unique_ptr<btCollisionObject> object;  // own object (static colliders, triggers)
     ObjectInfo info;                            // the own object's user data
     const std::array<uint32_t, 32>* matrix = nullptr;  // the world's collision matrix

@@ -298,6 +298,17 @@ TEST(StaticWorldRays, FollowTheStaticWorldWhenItMovesGrowsAndShrinks) {
     Compare(physics, rays, false, groundMoved);
     EXPECT_GT(groundMoved["Terrain"], 20);
 
+    // Moved in the same step as another collider goes live (the step then rebuilds its
+    // lists of colliders before it places the moved ones).
+    scenery.road->transform().SetPositionAndRotation({-2, 0.7f, 1}, Euler(0, -15, 0));
+    GameObject& post = s.CreateGameObject("Post");
+    post.transform().SetPosition({500, 0, 500});
+    post.AddComponent<BoxCollider>();
+    world.Tick(kStep);
+    std::map<std::string, int> movedAgain;
+    Compare(physics, rays, false, movedAgain);
+    EXPECT_GT(movedAgain["Road"], 20);
+
     scenery.wall->SetActive(false);
     scenery.crate->SetActive(false);
     GameObject& ramp = s.CreateGameObject("Ramp");
