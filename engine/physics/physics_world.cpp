@@ -41,6 +41,11 @@ void PhysicsWorld::FixedStep(float dt) { impl_->Step(dt); }
 
 void PhysicsWorld::Prepare() { impl_->PrepareAll(); }
 
+bool PhysicsWorld::AnyBodyNear(Vec3 start, Vec3 end, const Rigidbody* except) {
+    impl_->PrepareQueries();
+    return impl_->AnyBodyNear(physics_internal::ToBt(start), physics_internal::ToBt(end), except);
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
                            QueryTriggerInteraction triggers) {
     hit = RaycastHit{};

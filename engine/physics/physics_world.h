@@ -55,6 +55,11 @@ public:
     int RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
                    uint32_t layerMask = kDefaultRaycastLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    // Whether anything that moves with a rigid body other than `except` (the body's
+    // colliders and the triggers that follow it) could meet the segment from start to end:
+    // its bounds meet the segment's. Cheap beside a ray cast; a ray that only reacts to
+    // bodies need not be cast when it says no.
+    bool AnyBodyNear(Vec3 start, Vec3 end, const Rigidbody* except = nullptr);
     // Builds the back end's shapes for every collider in the scene now, so that the first
     // step or query after loading a big scene does not pay for it (a track's height field
     // and meshes take a good part of a second). Queries and steps do it anyway when needed.

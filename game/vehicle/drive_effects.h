@@ -212,8 +212,13 @@ void Slipstream(D& d, engine::Rigidbody& body) {
     if (d.currentSpeed <= kSlipstreamMinSpeed || d.motorInput <= 0) return;
     engine::Transform& self = body.transform();
     const engine::Vec3 origin = self.position() + engine::Vec3(0, d.slipstreamRayHeight, 0);
+    engine::PhysicsWorld* physics = engine::Physics::ActiveWorld();
+    if (physics == nullptr) return;
+    // Racers are bodies: with no other body near the ray, it cannot meet one first.
+    const engine::Vec3 end = origin + engine::Normalized(self.forward()) * std::min(d.slipstreamRayLength, engine::kRayInfinity);
+    if (!physics->AnyBodyNear(origin, end, &body)) return;
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(origin, self.forward(), d.slipstreamRayLength, hit)) return;
+    if (!physics->Raycast(origin, self.forward(), d.slipstreamRayLength, hit)) return;
     if (&hit.collider->transform().root() == &self.root() || !IsLiveRacer(*hit.collider)) return;
     body.AddForce(self.forward() * d.slipstreamStrength, engine::ForceMode::Acceleration);
 }

@@ -361,6 +361,7 @@ void PhysicsWorldImpl::SweepRemoved() {
 
 void PhysicsWorldImpl::Sync() {
     dirty_ = false;
+    bodyBoundsKnown_ = false;
     movedStatics_.clear();
     staticsListed_ = false;  // records come and go below
     dynamics_->rayMemo.Forget();
@@ -758,6 +759,35 @@ void PhysicsWorldImpl::PrepareBodies(float dt) {
     }
 }
 
+bool PhysicsWorldImpl::AnyBodyNear(const btVector3& start, const btVector3& end, const Rigidbody* except) const {
+    if (!bodyBoundsKnown_) {
+        bodyBounds_.clear();
+        const auto add = [&](const Rigidbody* rb, const btCollisionObject& object) {
+            BodyBounds& b = bodyBounds_.emplace_back();
+            b.rb = rb;
+            object.getCollisionShape()->getAabb(object.getWorldTransform(), b.lo, b.hi);
+        };
+        for (const auto& body : bodies_) {
+            if (!body->body) continue;
+            if (!body->solids.empty()) add(body->rb, *body->body);
+            for (const ColliderRecord* rec : body->triggers)
+                if (rec->object) add(body->rb, *rec->object);
+        }
+        bodyBoundsKnown_ = true;
+    }
+    // A point of the segment worked out along it may round a little past its ends.
+    constexpr btScalar kRoundingRoom = 0.01f;  // m
+    const btVector3 room(kRoundingRoom, kRoundingRoom, kRoundingRoom);
+    btVector3 lo = start, hi = start;
+    lo.setMin(end);
+    hi.setMax(end);
+    lo -= room;
+    hi += room;
+    for (const BodyBounds& b : bodyBounds_)
+        if (b.rb != except && TestAabbAgainstAabb2(lo, hi, b.lo, b.hi)) return true;
+    return false;
+}
+
 bool PhysicsWorldImpl::SweptPathClear(BodyRecord& body, const btVector3& from, const btVector3& to, float r) {
     const btVector3 reach(r, r, r);
     btVector3 lo = from, hi = from;
@@ -835,6 +865,7 @@ void PhysicsWorldImpl::FindStaticTriggerTouches(std::vector<TriggerTouch>& touch
 void PhysicsWorldImpl::Step(float dt) {
     if (dt <= 0) return;
     dynamics_->rayMemo.Close();  // bodies move from here on
+    bodyBoundsKnown_ = false;
     DetectChanges();
     if (dirty_) Sync();
     for (auto& body : bodies_) ApplyBodySettings(*body);
@@ -847,6 +878,7 @@ void PhysicsWorldImpl::Step(float dt) {
     dynamics_->stepSimulation(dt, 0, dt);
     FinishBodies();
     dynamics_->rayMemo.Open();  // nothing moves again before the next step
+    bodyBoundsKnown_ = false;
     contacts_.Collect(*dispatcher_, dispatcher_->triggerTouches());
     contacts_.Deliver();
 }

@@ -56,6 +56,8 @@ public:
         DetectChanges();
         PrepareQueries();
     }
+    // See PhysicsWorld::AnyBodyNear; the bodies as they stand now.
+    bool AnyBodyNear(const btVector3& start, const btVector3& end, const Rigidbody* except) const;
     // A registered component changed something that needs Sync (centre of mass).
     void MarkDirty() { dirty_ = true; }
 
@@ -124,6 +126,14 @@ private:
     // Static colliders with an own object whose Transform moved, as found by the last
     // DetectChanges; stands for all of them only while staticsListed_ (no Sync since).
     std::vector<ColliderRecord*> movedStatics_;
+    // What moves with each body, bounded as it stands; bodies move only within Step and
+    // Sync, which forget these.
+    struct BodyBounds {
+        const Rigidbody* rb;
+        btVector3 lo, hi;
+    };
+    mutable std::vector<BodyBounds> bodyBounds_;
+    mutable bool bodyBoundsKnown_ = false;
     bool staticsListed_ = false;
     std::vector<ColliderRecord*> staticSolids_;  // colliders with an own object that blocks, as of the last Sync
     std::vector<Handle<Terrain>> terrains_;

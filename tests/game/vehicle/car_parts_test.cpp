@@ -95,6 +95,7 @@ TEST(CarParts, SlipstreamPullsBehindALiveRacerAboveForty) {
         engine::GameObject& leader = scene.s.CreateGameObject("Leader");
         leader.transform().SetPosition({0, TestCar::kRideHeight, 12});
         leader.AddComponent<engine::BoxCollider>().size = {2, 1, 4};
+        leader.AddComponent<engine::Rigidbody>().isKinematic = true;  // racers are bodies
         leader.AddComponent<Statistics>();
         if (c.respawning) leader.SetLayer(engine::Settings().NameToLayer("IgnoreCollision"));
         TestCar t = BuildTestCar(scene.s);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
 #include "game/race/statistics.h"
 #include "tests/game/vehicle/motorbike_rig.h"
 
@@ -30,6 +31,7 @@ float SpeedGain(const Case& c) {
         engine::GameObject& leader = s.CreateGameObject("Leader");
         leader.transform().SetPosition({0, kRigRideHeight, 1 + c.gap});  // its back 1 m before its centre
         leader.AddComponent<engine::BoxCollider>().size = {1, 1, 2};
+        leader.AddComponent<engine::Rigidbody>().isKinematic = true;  // racers are bodies
         if (c.leader != Leader::NoStatistics) leader.AddComponent<Statistics>();
         if (c.leader == Leader::Respawning) leader.SetLayer(engine::Settings().NameToLayer("IgnoreCollision"));
     }
