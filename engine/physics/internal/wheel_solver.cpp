@@ -301,23 +301,48 @@ struct CombinedGrip {
     }
 };
 
-// Tyre forces over the step, spin included; returns the force on the body at c.point.
-Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
+}  // namespace
+
+// One tyre's contact patch through the sub-steps of a step: what stays fixed over the
+// step, and the slip velocities, spin and summed forces that the sub-steps carry on.
+// The patches of a body's wheels go through the sub-steps side by side: each wheel's
+// sub-steps depend on one another, the wheels' do not, so the processor overlaps them.
+struct TyrePatch {
+    WheelContact* contact;
+    CombinedGrip combinedGrip;
+    Spinner spin;
+    float load;     // N
+    float share;    // kg the tyre moves
+    float longCap;  // N per m/s of rolling slip
+    float sideCap;  // N per m/s of sideways slip
+    bool holdRoll, holdSide;
+    float vL, vS;   // m/s
+    float omega;    // rad/s
+    float kappa = 0, alpha = 0;
+    float sumX = 0, sumY = 0;  // N, summed over the sub-steps
+    float heldX = 0, heldY = 0;  // N, the force of a held direction
+};
+
+WheelScratch::WheelScratch() = default;
+WheelScratch::~WheelScratch() = default;
+
+namespace {
+
+// The part of a step before the sub-steps: the low-speed grip decides which directions
+// the tyre holds, and a held direction's force is taken here.
+TyrePatch StartTyre(WheelContact& c, float share, float dt, int steps) {
     WheelCollider& w = *c.wheel;
     WheelState& st = *c.state;
-    const int steps = SubSteps(dt);
     const float h = dt / static_cast<float>(steps);
     const Spinner spin(w, h);
     const float radius = spin.radius;
     const float inertia = spin.inertia;
     const WheelFrictionCurve& fwd = w.forwardFriction;
     const WheelFrictionCurve& side = w.sidewaysFriction;
-    const CombinedGrip combinedGrip{fwd, side};
-    const float load = c.load;
-    const float longCap = 1.0f / (h * (1.0f / share + radius * radius / inertia));  // N per m/s of slip
+    const float longCap = 1.0f / (h * (1.0f / share + radius * radius / inertia));
     const float sideCap = share / h;
-    float vL = c.vL;
-    float vS = c.vS;
+    const float vL = c.vL;
+    const float vS = c.vS;
     float fx = 0;
     float fy = 0;
 
@@ -345,40 +370,45 @@ Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
     // A rolling tyre only holds its line, not its place along it.
     if (st.anchored && !holdRoll) st.anchor += c.forward * Dot(drift, c.forward);
     if (!holdRoll && !holdSide) st.anchored = false;
+    TyrePatch p{&c, CombinedGrip{fwd, side}, spin, c.load, share, longCap, sideCap, holdRoll, holdSide, vL, vS, st.omega};
+    p.heldX = fx;
+    p.heldY = fy;
+    return p;
+}
 
-    float sumX = 0;
-    float sumY = 0;
-    float omega = st.omega;
-    for (int i = 0; i < steps; ++i) {
-        const float wr = omega * radius;
-        const float slipSpeed = wr - vL;
-        if (!holdRoll) kappa = slipSpeed / std::max({std::fabs(vL), std::fabs(wr), kSlipFloor});
-        if (!holdSide) alpha = Mathf::Atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
-        // A held direction takes no share of the patch's grip from the other.
-        const Grip grip = combinedGrip(holdRoll ? 0 : kappa, holdSide ? 0 : alpha);
-        if (!holdRoll) {
-            const float cap = std::fabs(slipSpeed) * longCap;
-            const float tyre = std::clamp(std::copysign(grip.forward * load, kappa), -cap, cap);
-            omega = spin(omega, tyre);
-            vL += tyre * h / share;
-            sumX += tyre;
-        }
-        if (!holdSide) {
-            const float cap = std::fabs(vS) * sideCap;
-            const float tyre = std::clamp(-std::copysign(grip.sideways * load, alpha), -cap, cap);
-            vS += tyre * h / share;
-            sumY += tyre;
-        }
+// One sub-step of a patch.
+void SubStepTyre(TyrePatch& p) {
+    const float h = p.spin.h;
+    const float wr = p.omega * p.spin.radius;
+    const float slipSpeed = wr - p.vL;
+    if (!p.holdRoll) p.kappa = slipSpeed / std::max({std::fabs(p.vL), std::fabs(wr), kSlipFloor});
+    if (!p.holdSide) p.alpha = Mathf::Atan2(p.vS, std::max(std::fabs(p.vL), kSideSlipFloor));
+    // A held direction takes no share of the patch's grip from the other.
+    const Grip grip = p.combinedGrip(p.holdRoll ? 0 : p.kappa, p.holdSide ? 0 : p.alpha);
+    if (!p.holdRoll) {
+        const float cap = std::fabs(slipSpeed) * p.longCap;
+        const float tyre = std::clamp(std::copysign(grip.forward * p.load, p.kappa), -cap, cap);
+        p.omega = p.spin(p.omega, tyre);
+        p.vL += tyre * h / p.share;
+        p.sumX += tyre;
     }
-    st.omega = omega;
-    if (holdRoll) {
-        st.omega = 0;
-        kappa = 0;
-    } else {
-        fx = sumX / static_cast<float>(steps);
+    if (!p.holdSide) {
+        const float cap = std::fabs(p.vS) * p.sideCap;
+        const float tyre = std::clamp(-std::copysign(grip.sideways * p.load, p.alpha), -cap, cap);
+        p.vS += tyre * h / p.share;
+        p.sumY += tyre;
     }
-    if (holdSide) alpha = 0;
-    else fy = sumY / static_cast<float>(steps);
+}
+
+// The part after the sub-steps: the spin kept, the slips read out; returns the force on
+// the body at the contact point.
+Vec3 FinishTyre(const TyrePatch& p, int steps, float& kappa, float& alpha) {
+    const WheelContact& c = *p.contact;
+    c.state->omega = p.holdRoll ? 0 : p.omega;
+    kappa = p.holdRoll ? 0 : p.kappa;
+    alpha = p.holdSide ? 0 : p.alpha;
+    const float fx = p.holdRoll ? p.heldX : p.sumX / static_cast<float>(steps);
+    const float fy = p.holdSide ? p.heldY : p.sumY / static_cast<float>(steps);
     return c.forward * fx + c.right * fy;
 }
 
@@ -399,7 +429,26 @@ void WheelSolver::StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, 
     if (dynamic) StableScales(*body.body, contacts, dt, scratch, damperScale, tyreScale);
     const Vec3 bodyUp = ToVec(body.body->getWorldTransform().getBasis().getColumn(1));
     const float g = Magnitude(world.gravity());
+    const int steps = SubSteps(dt);
 
+    // Suspension loads, and the grounded tyres made ready for the sub-steps.
+    std::vector<TyrePatch>& patches = scratch.patches;
+    patches.clear();
+    for (WheelContact& c : contacts) {
+        if (!c.grounded) continue;
+        const WheelCollider& w = *c.wheel;
+        const JointSpring& spring = w.suspensionSpring;
+        const float share = std::max(c.state->sprungMass, kMinShare);
+        const float travel = std::max(w.suspensionDistance, 0.0f);
+        c.load = std::max(0.0f, share * g + spring.spring * (c.compression - spring.targetPosition * travel) +
+                                    spring.damper * damperScale * c.compressionSpeed);
+        if (dynamic) patches.push_back(StartTyre(c, share * tyreScale, dt, steps));
+    }
+    for (int i = 0; i < steps; ++i)
+        for (TyrePatch& p : patches) SubStepTyre(p);
+
+    // Forces, in the order of the wheels, and what each wheel reports.
+    const TyrePatch* patch = patches.data();
     for (WheelContact& c : contacts) {
         WheelCollider& w = *c.wheel;
         WheelState& st = *c.state;
@@ -410,20 +459,14 @@ void WheelSolver::StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, 
             st.hit = WheelHit{};
             st.ground.Reset();
             if (dynamic) {
-                const int steps = SubSteps(dt);
                 const Spinner spin(w, dt / static_cast<float>(steps));
                 for (int i = 0; i < steps; ++i) st.omega = spin(st.omega, 0);
             }
         } else {
-            const JointSpring& spring = w.suspensionSpring;
-            const float share = std::max(st.sprungMass, kMinShare);
-            const float travel = std::max(w.suspensionDistance, 0.0f);
-            c.load = std::max(0.0f, share * g + spring.spring * (c.compression - spring.targetPosition * travel) +
-                                        spring.damper * damperScale * c.compressionSpeed);
             float kappa = 0;
             float alpha = 0;
             if (dynamic) {
-                const Vec3 force = bodyUp * c.load + Tyre(c, share * tyreScale, dt, kappa, alpha);
+                const Vec3 force = bodyUp * c.load + FinishTyre(*patch++, steps, kappa, alpha);
                 PhysicsWorldImpl::AccumulateForceAtPoint(body, force, c.point);
                 if (c.ground != nullptr && !c.ground->kinematic) PhysicsWorldImpl::AccumulateForceAtPoint(*c.ground, -force, c.point);
             } else {

@@ -55,9 +55,14 @@ struct WheelContact {
     float vL = 0, vS = 0;  // m/s
 };
 
+struct TyrePatch;  // a grounded tyre through the sub-steps (wheel_solver.cpp)
+
 // Reused between steps so that a step allocates nothing.
 struct WheelScratch {
+    WheelScratch();
+    ~WheelScratch();
     std::vector<WheelContact> contacts;
+    std::vector<TyrePatch> patches;
     std::vector<float> coupling;  // the contact coupling matrix
     std::vector<float> vector, product;
 };
