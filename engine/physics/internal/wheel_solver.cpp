@@ -7,10 +7,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/math/arc_tangent.h"
+#include "engine/math/float4.h"
 #include "engine/math/mathf.h"
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/internal/bullet_math.h"
+#include "engine/physics/internal/friction_curve_lanes.h"
 #include "engine/physics/internal/physics_world_impl.h"
 #include "engine/physics/internal/ray_queries.h"
 #include "engine/physics/internal/wheel_state.h"
@@ -272,45 +274,16 @@ void StableScales(const btRigidBody& body, const std::vector<WheelContact>& cont
     tyreScale = lh > left ? left / lh : 1;
 }
 
-// Force per unit of tyre load along the rolling direction and sideways.
-struct Grip {
-    float forward, sideways;
-};
-
-// Combined slip: one contact patch has one grip to share between rolling and sideways
-// slip. Each slip is measured against its own curve's extremum; their combined length
-// picks the point on each curve, and each direction takes the part of it that its slip
-// has of the combined slip. With one slip zero each curve reads as it is; a locked or
-// spinning wheel (forward slip far past its extremum) keeps little sideways grip, and
-// the whole force then lies against the slip, as on a sliding patch.
-struct CombinedGrip {
-    const WheelFrictionCurve& fwd;
-    const WheelFrictionCurve& side;
-    float kappaPeak = std::max(fwd.extremumSlip, kMinPeakSlip);
-    float alphaPeak = std::max(side.extremumSlip, kMinPeakSlip);
-
-    Grip operator()(float kappa, float alpha) const {
-        const float sx = std::fabs(kappa) / kappaPeak;
-        const float sy = std::fabs(alpha) / alphaPeak;
-        const float combined = Mathf::Hypot(sx, sy);
-        if (combined <= 0) return {0, 0};
-        // One slip alone: its curve exactly, not through a rounded quotient.
-        if (sy == 0) return {fwd.Evaluate(std::fabs(kappa)), 0};
-        if (sx == 0) return {0, side.Evaluate(std::fabs(alpha))};
-        return {fwd.Evaluate(combined * kappaPeak) * sx / combined, side.Evaluate(combined * alphaPeak) * sy / combined};
-    }
-};
-
 }  // namespace
 
 // One tyre's contact patch through the sub-steps of a step: what stays fixed over the
 // step, and the slip velocities, spin and summed forces that the sub-steps carry on.
-// The patches of a body's wheels go through the sub-steps side by side: each wheel's
-// sub-steps depend on one another, the wheels' do not, so the processor overlaps them.
 struct TyrePatch {
     WheelContact* contact;
-    CombinedGrip combinedGrip;
+    const WheelFrictionCurve* forwardFriction;
+    const WheelFrictionCurve* sidewaysFriction;
     Spinner spin;
+    float kappaPeak, alphaPeak;  // the curves' extremum slips, at least kMinPeakSlip
     float load;     // N
     float share;    // kg the tyre moves
     float longCap;  // N per m/s of rolling slip
@@ -319,7 +292,7 @@ struct TyrePatch {
     float vL, vS;   // m/s
     float omega;    // rad/s
     float kappa = 0, alpha = 0;
-    float sumX = 0, sumY = 0;  // N, summed over the sub-steps
+    float sumX = 0, sumY = 0;    // N, summed over the sub-steps
     float heldX = 0, heldY = 0;  // N, the force of a held direction
 };
 
@@ -370,35 +343,92 @@ TyrePatch StartTyre(WheelContact& c, float share, float dt, int steps) {
     // A rolling tyre only holds its line, not its place along it.
     if (st.anchored && !holdRoll) st.anchor += c.forward * Dot(drift, c.forward);
     if (!holdRoll && !holdSide) st.anchored = false;
-    TyrePatch p{&c, CombinedGrip{fwd, side}, spin, c.load, share, longCap, sideCap, holdRoll, holdSide, vL, vS, st.omega};
+    const float kappaPeak = std::max(fwd.extremumSlip, kMinPeakSlip);
+    const float alphaPeak = std::max(side.extremumSlip, kMinPeakSlip);
+    TyrePatch p{&c, &fwd, &side, spin, kappaPeak, alphaPeak, c.load, share, longCap, sideCap, holdRoll, holdSide,
+                vL, vS, st.omega};
     p.heldX = fx;
     p.heldY = fy;
     return p;
 }
 
-// One sub-step of a patch.
-void SubStepTyre(TyrePatch& p) {
-    const float h = p.spin.h;
-    const float wr = p.omega * p.spin.radius;
-    const float slipSpeed = wr - p.vL;
-    if (!p.holdRoll) p.kappa = slipSpeed / std::max({std::fabs(p.vL), std::fabs(wr), kSlipFloor});
-    if (!p.holdSide) p.alpha = Mathf::Atan2(p.vS, std::max(std::fabs(p.vL), kSideSlipFloor));
-    // A held direction takes no share of the patch's grip from the other.
-    const Grip grip = p.combinedGrip(p.holdRoll ? 0 : p.kappa, p.holdSide ? 0 : p.alpha);
-    if (!p.holdRoll) {
-        const float cap = std::fabs(slipSpeed) * p.longCap;
-        const float tyre = std::clamp(std::copysign(grip.forward * p.load, p.kappa), -cap, cap);
-        p.omega = p.spin(p.omega, tyre);
-        p.vL += tyre * h / p.share;
-        p.sumX += tyre;
+// Four tyre patches side by side, one a lane, through the sub-steps: the sub-step's
+// arithmetic with its branches as selects, so each lane gets the bits one tyre alone
+// would. A body's wheels do not depend on one another within a step.
+//
+// Combined slip: one contact patch has one grip to share between rolling and sideways
+// slip. Each slip is measured against its own curve's extremum; their combined length
+// picks the point on each curve, and each direction takes the part of it that its slip
+// has of the combined slip. With one slip zero each curve reads as it is; a locked or
+// spinning wheel (forward slip far past its extremum) keeps little sideways grip, and
+// the whole force then lies against the slip, as on a sliding patch.
+struct TyreLanes {
+    Float4 h, radius, inertia, motor, brake, damping;  // the spin's terms, as in Spinner
+    Float4 kappaPeak, alphaPeak, load, share, longCap, sideCap;
+    FrictionCurveLanes forward, sideways;
+    Int4 rolls, slides;  // the lanes whose tyre works along that direction (not held)
+    Float4 vL, vS, omega, kappa, alpha, sumX, sumY;
+
+    void Load(int lane, const TyrePatch& p) {
+        h[lane] = p.spin.h, radius[lane] = p.spin.radius, inertia[lane] = p.spin.inertia;
+        motor[lane] = p.spin.motor, brake[lane] = p.spin.brake, damping[lane] = p.spin.damping;
+        kappaPeak[lane] = p.kappaPeak, alphaPeak[lane] = p.alphaPeak, load[lane] = p.load, share[lane] = p.share;
+        longCap[lane] = p.longCap, sideCap[lane] = p.sideCap;
+        forward.Set(lane, *p.forwardFriction);
+        sideways.Set(lane, *p.sidewaysFriction);
+        rolls[lane] = p.holdRoll ? 0 : -1;
+        slides[lane] = p.holdSide ? 0 : -1;
+        vL[lane] = p.vL, vS[lane] = p.vS, omega[lane] = p.omega;
+        kappa[lane] = p.kappa, alpha[lane] = p.alpha, sumX[lane] = p.sumX, sumY[lane] = p.sumY;
     }
-    if (!p.holdSide) {
-        const float cap = std::fabs(p.vS) * p.sideCap;
-        const float tyre = std::clamp(-std::copysign(grip.sideways * p.load, p.alpha), -cap, cap);
-        p.vS += tyre * h / p.share;
-        p.sumY += tyre;
+
+    void Store(int lane, TyrePatch& p) const {
+        p.omega = omega[lane], p.kappa = kappa[lane], p.alpha = alpha[lane], p.sumX = sumX[lane], p.sumY = sumY[lane];
     }
-}
+
+    // Spinner's step: motor against tyre, the brake (never reversing), implicit damping.
+    Float4 Spin(Float4 w, Float4 tyreForce) const {
+        w += h * (motor - tyreForce * radius) / inertia;
+        w = Select(Abs(w) <= brake, Splat(0.0f), w - Select(w < 0, Splat(-1.0f), Splat(1.0f)) * brake);
+        return w / damping;
+    }
+
+    void SubStep() {
+        const Float4 zero = Splat(0.0f);
+        const Float4 wr = omega * radius;
+        const Float4 slipSpeed = wr - vL;
+        const Float4 rolling = Abs(vL);
+        kappa = Select(rolls, slipSpeed / Max(Max(rolling, Abs(wr)), Splat(kSlipFloor)), kappa);
+        alpha = Select(slides, Mathf::Atan2(vS, Max(rolling, Splat(kSideSlipFloor))), alpha);
+
+        // The grip of each direction per unit of load; a held direction takes no share
+        // of the patch's grip from the other.
+        const Float4 absKappa = Abs(Select(rolls, kappa, zero));
+        const Float4 absAlpha = Abs(Select(slides, alpha, zero));
+        const Float4 sx = absKappa / kappaPeak;
+        const Float4 sy = absAlpha / alphaPeak;
+        const Float4 combined = Mathf::Hypot(sx, sy);
+        const Int4 noSide = sy == 0;
+        const Int4 noRoll = sx == 0;
+        const Int4 none = combined <= 0;
+        // One slip alone reads its curve exactly, not through a rounded quotient.
+        const Float4 f = forward.Evaluate(Select(noSide, absKappa, combined * kappaPeak));
+        const Float4 s = sideways.Evaluate(Select(noRoll, absAlpha, combined * alphaPeak));
+        const Float4 gripX = Select(none, zero, Select(noSide, f, Select(noRoll, zero, f * sx / combined)));
+        const Float4 gripY = Select(none, zero, Select(noSide, zero, Select(noRoll, s, s * sy / combined)));
+
+        const Float4 capX = Abs(slipSpeed) * longCap;
+        const Float4 tyreX = Clamp(CopySign(gripX * load, kappa), -capX, capX);
+        omega = Select(rolls, Spin(omega, tyreX), omega);
+        vL = Select(rolls, vL + tyreX * h / share, vL);
+        sumX = Select(rolls, sumX + tyreX, sumX);
+
+        const Float4 capY = Abs(vS) * sideCap;
+        const Float4 tyreY = Clamp(-CopySign(gripY * load, alpha), -capY, capY);
+        vS = Select(slides, vS + tyreY * h / share, vS);
+        sumY = Select(slides, sumY + tyreY, sumY);
+    }
+};
 
 // The part after the sub-steps: the spin kept, the slips read out; returns the force on
 // the body at the contact point.
@@ -444,8 +474,14 @@ void WheelSolver::StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, 
                                     spring.damper * damperScale * c.compressionSpeed);
         if (dynamic) patches.push_back(StartTyre(c, share * tyreScale, dt, steps));
     }
-    for (int i = 0; i < steps; ++i)
-        for (TyrePatch& p : patches) SubStepTyre(p);
+    for (std::size_t first = 0; first < patches.size(); first += 4) {
+        const std::size_t n = std::min<std::size_t>(4, patches.size() - first);
+        TyreLanes lanes;
+        // Lanes past the last tyre repeat it; their results are dropped.
+        for (int lane = 0; lane < 4; ++lane) lanes.Load(lane, patches[first + std::min<std::size_t>(lane, n - 1)]);
+        for (int i = 0; i < steps; ++i) lanes.SubStep();
+        for (std::size_t lane = 0; lane < n; ++lane) lanes.Store(static_cast<int>(lane), patches[first + lane]);
+    }
 
     // Forces, in the order of the wheels, and what each wheel reports.
     const TyrePatch* patch = patches.data();
