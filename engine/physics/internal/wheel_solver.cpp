@@ -113,15 +113,27 @@ struct Dof {
 };
 
 // The power iteration on a symmetric n × n matrix a, from the unit vector along the
-// diagonal. A·x is summed column by column (a column is a row, a being symmetric), so
-// each entry adds its terms in the order a row-by-row sum would, rounding alike.
-// Size is int, or std::integral_constant for n = 2 (a two-wheeler's suspension), so that
-// the compiler knows the loops' lengths; 4 and 8 take the four-lane version below.
+// diagonal, one iteration a Step (kPowerIterations of them make the estimate); lambda is
+// the estimate so far, 0 once A·x has vanished. A·x is summed column by column (a column
+// is a row, a being symmetric), so each entry adds its terms in the order a row-by-row
+// sum would, rounding alike. Size is int, or std::integral_constant for n = 2 (a
+// two-wheeler's suspension), so that the compiler knows the loops' lengths; 4 and 8 take
+// the four-lane version below.
 template <class Size>
-float PowerIteration(const float* a, Size n, float* x, float* y) {
-    for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
+struct PowerIteration {
+    const float* a;
+    Size n;
+    float* x;
+    float* y;
     float lambda = 0;
-    for (int it = 0; it < kPowerIterations; ++it) {
+    bool vanished = false;
+
+    PowerIteration(const float* a, Size n, float* x, float* y) : a(a), n(n), x(x), y(y) {
+        for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
+    }
+
+    void Step() {
+        if (vanished) return;
         for (int i = 0; i < n; ++i) y[i] = 0;
         for (int j = 0; j < n; ++j) {
             const float xj = x[j];
@@ -131,18 +143,15 @@ float PowerIteration(const float* a, Size n, float* x, float* y) {
         float norm = 0;
         for (int i = 0; i < n; ++i) norm += y[i] * y[i];
         norm = std::sqrt(norm);
-        if (norm <= 0) return 0;
+        if (norm <= 0) {
+            lambda = 0;
+            vanished = true;
+            return;
+        }
         lambda = norm;
         for (int i = 0; i < n; ++i) x[i] = y[i] / norm;
     }
-    return lambda;
-}
-
-template <int N>
-float PowerIteration(const float* a) {
-    float x[N], y[N];
-    return PowerIteration(a, std::integral_constant<int, N>{}, x, y);
-}
+};
 
 // The same iteration for n a multiple of 4, four entries of y at a time: every entry
 // still adds its terms one by one in the same order, and the norm sums the squares in
@@ -150,17 +159,23 @@ float PowerIteration(const float* a) {
 using Lanes = float __attribute__((vector_size(16)));
 
 template <int N>
-float PowerIterationInLanes(const float* a) {
+struct PowerIterationInLanes {
     static_assert(N % 4 == 0);
-    constexpr int kVectors = N / 4;
+    static constexpr int kVectors = N / 4;
     Lanes column[N][kVectors];
-    for (int j = 0; j < N; ++j)
-        for (int k = 0; k < kVectors; ++k) std::memcpy(&column[j][k], a + j * N + 4 * k, sizeof(Lanes));
-    const float start = 1.0f / std::sqrt(static_cast<float>(N));
     Lanes x[kVectors];
-    for (Lanes& v : x) v = Lanes{start, start, start, start};
     float lambda = 0;
-    for (int it = 0; it < kPowerIterations; ++it) {
+    bool vanished = false;
+
+    explicit PowerIterationInLanes(const float* a) {
+        for (int j = 0; j < N; ++j)
+            for (int k = 0; k < kVectors; ++k) std::memcpy(&column[j][k], a + j * N + 4 * k, sizeof(Lanes));
+        const float start = 1.0f / std::sqrt(static_cast<float>(N));
+        for (Lanes& v : x) v = Lanes{start, start, start, start};
+    }
+
+    void Step() {
+        if (vanished) return;
         Lanes y[kVectors];
         for (Lanes& v : y) v = Lanes{0, 0, 0, 0};
 #pragma GCC unroll 8
@@ -177,11 +192,30 @@ float PowerIterationInLanes(const float* a) {
             norm += squares[3];
         }
         norm = std::sqrt(norm);
-        if (norm <= 0) return 0;
+        if (norm <= 0) {
+            lambda = 0;
+            vanished = true;
+            return;
+        }
         lambda = norm;
         for (int k = 0; k < kVectors; ++k) x[k] = y[k] / norm;
     }
-    return lambda;
+};
+
+// The estimate of one iteration, or of two run side by side: each iteration waits on
+// its own last step only, so the processor overlaps the two.
+template <class Iteration>
+float Estimate(Iteration&& iteration) {
+    for (int it = 0; it < kPowerIterations; ++it) iteration.Step();
+    return iteration.lambda;
+}
+
+template <class A, class B>
+void EstimateTogether(A& a, B& b) {
+    for (int it = 0; it < kPowerIterations; ++it) {
+        a.Step();
+        b.Step();
+    }
 }
 
 // Entry (i, j) of the coupling matrix, j >= i; (j, i) is the same value, not
@@ -219,27 +253,57 @@ void CouplingInLanes(const Dof* dofs, float inverseMass, float dt, float* a) {
     }
 }
 
-float LargestEigenvalue(const btRigidBody& body, const Dof* dofs, int n, float dt, WheelScratch& scratch) {
+// The coupling matrix of n contact directions, entry by entry.
+void CouplingMatrix(const Dof* dofs, int n, float inverseMass, float dt, float* a) {
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = Coupling(dofs[i], dofs[j], inverseMass, dt);
+}
+
+float LargestEigenvalue(float inverseMass, const Dof* dofs, int n, float dt, WheelScratch& scratch) {
     if (n == 0) return 0;
-    const float inverseMass = body.getInvMass();
     std::vector<float>& a = scratch.coupling;
     a.resize(static_cast<std::size_t>(n * n));
     if (n == 4) {
         CouplingInLanes<4>(dofs, inverseMass, dt, a.data());
-        return PowerIterationInLanes<4>(a.data());
+        return Estimate(PowerIterationInLanes<4>(a.data()));
     }
     if (n == 8) {
         CouplingInLanes<8>(dofs, inverseMass, dt, a.data());
-        return PowerIterationInLanes<8>(a.data());
+        return Estimate(PowerIterationInLanes<8>(a.data()));
     }
-    for (int i = 0; i < n; ++i)
-        for (int j = i; j < n; ++j)
-            a[static_cast<std::size_t>(i * n + j)] = a[static_cast<std::size_t>(j * n + i)] =
-                Coupling(dofs[i], dofs[j], inverseMass, dt);
-    if (n == 2) return PowerIteration<2>(a.data());
+    CouplingMatrix(dofs, n, inverseMass, dt, a.data());
     scratch.vector.resize(static_cast<std::size_t>(n));
     scratch.product.resize(static_cast<std::size_t>(n));
-    return PowerIteration(a.data(), n, scratch.vector.data(), scratch.product.data());
+    return Estimate(PowerIteration(a.data(), n, scratch.vector.data(), scratch.product.data()));
+}
+
+// The largest eigenvalues of the suspension's (nv directions) and of the tyres'
+// coupling (nh). A car on its four wheels and a two-wheeler on its two run their two
+// iterations side by side.
+void LargestEigenvalues(float inverseMass, const Dof* vertical, int nv, const Dof* horizontal, int nh, float dt,
+                        WheelScratch& scratch, float& lv, float& lh) {
+    if (nv == 4 && nh == 8) {
+        float av[16], ah[64];
+        CouplingInLanes<4>(vertical, inverseMass, dt, av);
+        CouplingInLanes<8>(horizontal, inverseMass, dt, ah);
+        PowerIterationInLanes<4> v(av);
+        PowerIterationInLanes<8> h(ah);
+        EstimateTogether(v, h);
+        lv = v.lambda;
+        lh = h.lambda;
+    } else if (nv == 2 && nh == 4) {
+        float av[4], ah[16], x[2], y[2];
+        CouplingMatrix(vertical, 2, inverseMass, dt, av);
+        CouplingInLanes<4>(horizontal, inverseMass, dt, ah);
+        PowerIteration v(av, std::integral_constant<int, 2>{}, x, y);
+        PowerIterationInLanes<4> h(ah);
+        EstimateTogether(v, h);
+        lv = v.lambda;
+        lh = h.lambda;
+    } else {
+        lv = LargestEigenvalue(inverseMass, vertical, nv, dt, scratch);
+        lh = LargestEigenvalue(inverseMass, horizontal, nh, dt, scratch);
+    }
 }
 
 // Scales for the dampers and for the tyres' mass shares that keep the wheels' forces
@@ -267,8 +331,9 @@ void StableScales(const btRigidBody& body, const std::vector<WheelContact>& cont
             horizontal[nh++] = dof(c, c.right, tyreGain);
         }
     }
-    const float lv = LargestEigenvalue(body, vertical, nv, dt, scratch);
-    const float lh = LargestEigenvalue(body, horizontal, nh, dt, scratch);
+    float lv = 0;
+    float lh = 0;
+    LargestEigenvalues(body.getInvMass(), vertical, nv, horizontal, nh, dt, scratch, lv, lh);
     damperScale = lv > 1 ? 1 / lv : 1;
     const float left = kStabilityBudget - damperScale * lv;
     tyreScale = lh > left ? left / lh : 1;
