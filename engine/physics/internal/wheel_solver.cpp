@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #include "engine/core/game_object.h"
@@ -309,7 +310,7 @@ void LargestEigenvalues(float inverseMass, const Dof* vertical, int nv, const Do
 // Scales for the dampers and for the tyres' mass shares that keep the wheels' forces
 // stable together: the dampers keep their gain unless they alone overshoot, the
 // tyres get what is left of the budget (the eigenvalue of a sum is at most the sum).
-void StableScales(const btRigidBody& body, const std::vector<WheelContact>& contacts, float dt, WheelScratch& scratch,
+void StableScales(const btRigidBody& body, std::span<const WheelContact> contacts, float dt, WheelScratch& scratch,
                   float& damperScale, float& tyreScale) {
     constexpr int kMaxDofs = 16;
     Dof vertical[kMaxDofs];
@@ -507,78 +508,119 @@ Vec3 FinishTyre(const TyrePatch& p, int steps, float& kappa, float& alpha) {
     return c.forward * fx + c.right * fy;
 }
 
+// Groups of four tyres, two groups at a time: each lane's sub-steps wait on one another,
+// the groups' do not, so the processor overlaps the two groups' long chains of
+// divisions. Lanes past the last tyre repeat it; their results are dropped.
+void RunTyres(std::vector<TyrePatch>& patches, int steps) {
+    const std::size_t count = patches.size();
+    auto load = [&](TyreLanes& lanes, std::size_t first) {
+        const std::size_t last = std::min(first + 4, count) - 1;
+        for (int lane = 0; lane < 4; ++lane) lanes.Load(lane, patches[std::min(first + static_cast<std::size_t>(lane), last)]);
+    };
+    auto store = [&](const TyreLanes& lanes, std::size_t first) {
+        for (std::size_t i = first; i < std::min(first + 4, count); ++i) lanes.Store(static_cast<int>(i - first), patches[i]);
+    };
+    for (std::size_t first = 0; first < count; first += 8) {
+        TyreLanes a;
+        load(a, first);
+        if (first + 4 < count) {
+            TyreLanes b;
+            load(b, first + 4);
+            for (int i = 0; i < steps; ++i) {
+                a.SubStep();
+                b.SubStep();
+            }
+            store(b, first + 4);
+        } else {
+            for (int i = 0; i < steps; ++i) a.SubStep();
+        }
+        store(a, first);
+    }
+}
+
 }  // namespace
 
-void WheelSolver::StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, WheelScratch& scratch) {
+void WheelSolver::Step(PhysicsWorldImpl& world, const std::vector<std::unique_ptr<BodyRecord>>& bodies, float dt,
+                       WheelScratch& scratch) {
+    // Rays and suspension travel of every wheel, body by body.
     std::vector<WheelContact>& contacts = scratch.contacts;
+    std::vector<WheelBody>& wheeled = scratch.bodies;
     contacts.clear();
-    for (WheelRecord* rec : body.wheels) {
-        WheelContact& c = contacts.emplace_back();
-        c.wheel = rec->wheel;
-        c.state = rec->wheel->state_.get();
-        c.grounded = Probe(world, body, *c.wheel, dt, c);
+    wheeled.clear();
+    for (const auto& bodyPtr : bodies) {
+        BodyRecord& body = *bodyPtr;
+        if (body.wheels.empty()) continue;
+        wheeled.push_back(WheelBody{&body, contacts.size(), body.wheels.size()});
+        for (WheelRecord* rec : body.wheels) {
+            WheelContact& c = contacts.emplace_back();
+            c.wheel = rec->wheel;
+            c.state = rec->wheel->state_.get();
+            c.grounded = Probe(world, body, *c.wheel, dt, c);
+        }
     }
-    const bool dynamic = !body.kinematic;
-    float damperScale = 1;
-    float tyreScale = 1;
-    if (dynamic) StableScales(*body.body, contacts, dt, scratch, damperScale, tyreScale);
-    const Vec3 bodyUp = ToVec(body.body->getWorldTransform().getBasis().getColumn(1));
     const float g = Magnitude(world.gravity());
     const int steps = SubSteps(dt);
 
-    // Suspension loads, and the grounded tyres made ready for the sub-steps.
+    // Each body's stability limits and suspension loads, and its grounded tyres made
+    // ready for the sub-steps.
     std::vector<TyrePatch>& patches = scratch.patches;
     patches.clear();
-    for (WheelContact& c : contacts) {
-        if (!c.grounded) continue;
-        const WheelCollider& w = *c.wheel;
-        const JointSpring& spring = w.suspensionSpring;
-        const float share = std::max(c.state->sprungMass, kMinShare);
-        const float travel = std::max(w.suspensionDistance, 0.0f);
-        c.load = std::max(0.0f, share * g + spring.spring * (c.compression - spring.targetPosition * travel) +
-                                    spring.damper * damperScale * c.compressionSpeed);
-        if (dynamic) patches.push_back(StartTyre(c, share * tyreScale, dt, steps));
-    }
-    for (std::size_t first = 0; first < patches.size(); first += 4) {
-        const std::size_t n = std::min<std::size_t>(4, patches.size() - first);
-        TyreLanes lanes;
-        // Lanes past the last tyre repeat it; their results are dropped.
-        for (int lane = 0; lane < 4; ++lane) lanes.Load(lane, patches[first + std::min<std::size_t>(lane, n - 1)]);
-        for (int i = 0; i < steps; ++i) lanes.SubStep();
-        for (std::size_t lane = 0; lane < n; ++lane) lanes.Store(static_cast<int>(lane), patches[first + lane]);
-    }
-
-    // Forces, in the order of the wheels, and what each wheel reports.
-    const TyrePatch* patch = patches.data();
-    for (WheelContact& c : contacts) {
-        WheelCollider& w = *c.wheel;
-        WheelState& st = *c.state;
-        if (!c.grounded) {
-            st.grounded = st.hasHistory = st.anchored = false;
-            st.extension = std::max(w.suspensionDistance, 0.0f);
-            st.compression = 0;
-            st.hit = WheelHit{};
-            st.ground.Reset();
-            if (dynamic) {
-                const Spinner spin(w, dt / static_cast<float>(steps));
-                for (int i = 0; i < steps; ++i) st.omega = spin(st.omega, 0);
-            }
-        } else {
-            float kappa = 0;
-            float alpha = 0;
-            if (dynamic) {
-                const Vec3 force = bodyUp * c.load + FinishTyre(*patch++, steps, kappa, alpha);
-                PhysicsWorldImpl::AccumulateForceAtPoint(body, force, c.point);
-                if (c.ground != nullptr && !c.ground->kinematic) PhysicsWorldImpl::AccumulateForceAtPoint(*c.ground, -force, c.point);
-            } else {
-                st.omega = c.vL / Radius(w);  // carried along: roll with the ground
-            }
-            st.grounded = st.hasHistory = true;
-            st.extension = c.extension;
-            st.compression = c.compression;
-            st.hit = WheelHit{c.point, c.normal, c.forward, c.right, c.load, -kappa, alpha, nullptr};
+    for (const WheelBody& wb : wheeled) {
+        const std::span<WheelContact> own(contacts.data() + wb.firstContact, wb.contactCount);
+        const bool dynamic = !wb.body->kinematic;
+        float damperScale = 1;
+        float tyreScale = 1;
+        if (dynamic) StableScales(*wb.body->body, own, dt, scratch, damperScale, tyreScale);
+        for (WheelContact& c : own) {
+            if (!c.grounded) continue;
+            const WheelCollider& w = *c.wheel;
+            const JointSpring& spring = w.suspensionSpring;
+            const float share = std::max(c.state->sprungMass, kMinShare);
+            const float travel = std::max(w.suspensionDistance, 0.0f);
+            c.load = std::max(0.0f, share * g + spring.spring * (c.compression - spring.targetPosition * travel) +
+                                        spring.damper * damperScale * c.compressionSpeed);
+            if (dynamic) patches.push_back(StartTyre(c, share * tyreScale, dt, steps));
         }
-        st.spinAngle = Mathf::Repeat(st.spinAngle + st.omega * dt * Mathf::Rad2Deg, 360);
+    }
+    RunTyres(patches, steps);
+
+    // Forces, body by body in the order of the wheels, and what each wheel reports.
+    const TyrePatch* patch = patches.data();
+    for (const WheelBody& wb : wheeled) {
+        BodyRecord& body = *wb.body;
+        const bool dynamic = !body.kinematic;
+        const Vec3 bodyUp = ToVec(body.body->getWorldTransform().getBasis().getColumn(1));
+        for (WheelContact& c : std::span<WheelContact>(contacts.data() + wb.firstContact, wb.contactCount)) {
+            WheelCollider& w = *c.wheel;
+            WheelState& st = *c.state;
+            if (!c.grounded) {
+                st.grounded = st.hasHistory = st.anchored = false;
+                st.extension = std::max(w.suspensionDistance, 0.0f);
+                st.compression = 0;
+                st.hit = WheelHit{};
+                st.ground.Reset();
+                if (dynamic) {
+                    const Spinner spin(w, dt / static_cast<float>(steps));
+                    for (int i = 0; i < steps; ++i) st.omega = spin(st.omega, 0);
+                }
+            } else {
+                float kappa = 0;
+                float alpha = 0;
+                if (dynamic) {
+                    const Vec3 force = bodyUp * c.load + FinishTyre(*patch++, steps, kappa, alpha);
+                    PhysicsWorldImpl::AccumulateForceAtPoint(body, force, c.point);
+                    if (c.ground != nullptr && !c.ground->kinematic)
+                        PhysicsWorldImpl::AccumulateForceAtPoint(*c.ground, -force, c.point);
+                } else {
+                    st.omega = c.vL / Radius(w);  // carried along: roll with the ground
+                }
+                st.grounded = st.hasHistory = true;
+                st.extension = c.extension;
+                st.compression = c.compression;
+                st.hit = WheelHit{c.point, c.normal, c.forward, c.right, c.load, -kappa, alpha, nullptr};
+            }
+            st.spinAngle = Mathf::Repeat(st.spinAngle + st.omega * dt * Mathf::Rad2Deg, 360);
+        }
     }
 }
 
