@@ -562,7 +562,8 @@ void WheelSolver::Step(PhysicsWorldImpl& world, const std::vector<std::unique_pt
     const int steps = SubSteps(dt);
 
     // Each body's stability limits and suspension loads, and its grounded tyres made
-    // ready for the sub-steps.
+    // ready for the sub-steps (the contacts stay where they are from here on: the
+    // patches point at them).
     std::vector<TyrePatch>& patches = scratch.patches;
     patches.clear();
     for (const WheelBody& wb : wheeled) {
