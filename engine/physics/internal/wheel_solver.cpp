@@ -122,13 +122,14 @@ struct Dof {
 // the four-lane version below.
 template <class Size>
 struct PowerIteration {
-    const float* a;
-    Size n;
-    float* x;
-    float* y;
+    const float* a = nullptr;
+    Size n{};
+    float* x = nullptr;
+    float* y = nullptr;
     float lambda = 0;
     bool vanished = false;
 
+    PowerIteration() = default;
     PowerIteration(const float* a, Size n, float* x, float* y) : a(a), n(n), x(x), y(y) {
         for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
     }
@@ -168,7 +169,12 @@ struct PowerIterationInLanes {
     float lambda = 0;
     bool vanished = false;
 
-    explicit PowerIterationInLanes(const float* a) {
+    PowerIterationInLanes() = default;
+    explicit PowerIterationInLanes(const float* a) { Start(a); }
+
+    void Start(const float* a) {
+        lambda = 0;
+        vanished = false;
         for (int j = 0; j < N; ++j)
             for (int k = 0; k < kVectors; ++k) std::memcpy(&column[j][k], a + j * N + 4 * k, sizeof(Lanes));
         const float start = 1.0f / std::sqrt(static_cast<float>(N));
@@ -203,20 +209,11 @@ struct PowerIterationInLanes {
     }
 };
 
-// The estimate of one iteration, or of two run side by side: each iteration waits on
-// its own last step only, so the processor overlaps the two.
+// The estimate of one iteration on its own.
 template <class Iteration>
 float Estimate(Iteration&& iteration) {
     for (int it = 0; it < kPowerIterations; ++it) iteration.Step();
     return iteration.lambda;
-}
-
-template <class A, class B>
-void EstimateTogether(A& a, B& b) {
-    for (int it = 0; it < kPowerIterations; ++it) {
-        a.Step();
-        b.Step();
-    }
 }
 
 // Entry (i, j) of the coupling matrix, j >= i; (j, i) is the same value, not
@@ -278,40 +275,77 @@ float LargestEigenvalue(float inverseMass, const Dof* dofs, int n, float dt, Whe
     return Estimate(PowerIteration(a.data(), n, scratch.vector.data(), scratch.product.data()));
 }
 
-// The largest eigenvalues of the suspension's (nv directions) and of the tyres'
-// coupling (nh). A car on its four wheels and a two-wheeler on its two run their two
-// iterations side by side.
-void LargestEigenvalues(float inverseMass, const Dof* vertical, int nv, const Dof* horizontal, int nh, float dt,
-                        WheelScratch& scratch, float& lv, float& lh) {
-    if (nv == 4 && nh == 8) {
-        float av[16], ah[64];
-        CouplingInLanes<4>(vertical, inverseMass, dt, av);
-        CouplingInLanes<8>(horizontal, inverseMass, dt, ah);
-        PowerIterationInLanes<4> v(av);
-        PowerIterationInLanes<8> h(ah);
-        EstimateTogether(v, h);
-        lv = v.lambda;
-        lh = h.lambda;
-    } else if (nv == 2 && nh == 4) {
-        float av[4], ah[16], x[2], y[2];
-        CouplingMatrix(vertical, 2, inverseMass, dt, av);
-        CouplingInLanes<4>(horizontal, inverseMass, dt, ah);
-        PowerIteration v(av, std::integral_constant<int, 2>{}, x, y);
-        PowerIterationInLanes<4> h(ah);
-        EstimateTogether(v, h);
-        lv = v.lambda;
-        lh = h.lambda;
-    } else {
-        lv = LargestEigenvalue(inverseMass, vertical, nv, dt, scratch);
-        lh = LargestEigenvalue(inverseMass, horizontal, nh, dt, scratch);
-    }
-}
+// Stability estimates of many bodies run together, iteration by iteration: each
+// estimate's iterations wait on one another, different bodies' and sets' do not, so the
+// processor overlaps them. The usual sizes (2, 4 and 8 directions: the suspension and
+// tyres of two-wheelers and cars) queue here, kept on the stack; others, and any beyond
+// a queue's capacity, are estimated on their own at once, to the same result.
+template <class Iteration>
+struct EstimateQueue {
+    static constexpr int kCapacity = 8;
+    Iteration runs[kCapacity];
+    float* results[kCapacity];
+    int count = 0;
 
-// Scales for the dampers and for the tyres' mass shares that keep the wheels' forces
-// stable together: the dampers keep their gain unless they alone overshoot, the
-// tyres get what is left of the budget (the eigenvalue of a sum is at most the sum).
-void StableScales(const btRigidBody& body, std::span<const WheelContact> contacts, float dt, WheelScratch& scratch,
-                  float& damperScale, float& tyreScale) {
+    bool Full() const { return count == kCapacity; }
+    Iteration& Add(float* result) {
+        results[count] = result;
+        return runs[count++];
+    }
+    void Step() {
+        for (int i = 0; i < count; ++i) runs[i].Step();
+    }
+    void Finish() {
+        for (int i = 0; i < count; ++i) *results[i] = runs[i].lambda;
+    }
+};
+
+class StabilityEstimates {
+public:
+    // The largest eigenvalue of the coupling of n contact directions, into *result once
+    // Run has run (or at once).
+    void Add(float inverseMass, const Dof* dofs, int n, float dt, WheelScratch& scratch, float* result) {
+        if (n == 8 && !eights_.Full()) {
+            float a[64];
+            CouplingInLanes<8>(dofs, inverseMass, dt, a);
+            eights_.Add(result).Start(a);
+        } else if (n == 4 && !fours_.Full()) {
+            float a[16];
+            CouplingInLanes<4>(dofs, inverseMass, dt, a);
+            fours_.Add(result).Start(a);
+        } else if (n == 2 && !twos_.Full()) {
+            float* store = twoStore_[twos_.count];  // the matrix, then x and y
+            CouplingMatrix(dofs, 2, inverseMass, dt, store);
+            twos_.Add(result) = PowerIteration(store, std::integral_constant<int, 2>{}, store + 4, store + 6);
+        } else {
+            *result = LargestEigenvalue(inverseMass, dofs, n, dt, scratch);
+        }
+    }
+
+    void Run() {
+        for (int it = 0; it < kPowerIterations; ++it) {
+            eights_.Step();
+            fours_.Step();
+            twos_.Step();
+        }
+        eights_.Finish();
+        fours_.Finish();
+        twos_.Finish();
+    }
+
+private:
+    EstimateQueue<PowerIterationInLanes<8>> eights_;
+    EstimateQueue<PowerIterationInLanes<4>> fours_;
+    EstimateQueue<PowerIteration<std::integral_constant<int, 2>>> twos_;
+    float twoStore_[EstimateQueue<PowerIteration<std::integral_constant<int, 2>>>::kCapacity][8];
+};
+
+// A body's contact directions for the stability estimates: along the suspension (gain:
+// the damper) and along each tyre's rolling and sideways direction (gain: its share of
+// the mass per step).
+void AddStabilityEstimates(const btRigidBody& body, std::span<const WheelContact> contacts, float dt,
+                           WheelScratch& scratch, StabilityEstimates& estimates, float* verticalResult,
+                           float* horizontalResult) {
     constexpr int kMaxDofs = 16;
     Dof vertical[kMaxDofs];
     Dof horizontal[kMaxDofs];
@@ -332,9 +366,15 @@ void StableScales(const btRigidBody& body, std::span<const WheelContact> contact
             horizontal[nh++] = dof(c, c.right, tyreGain);
         }
     }
-    float lv = 0;
-    float lh = 0;
-    LargestEigenvalues(body.getInvMass(), vertical, nv, horizontal, nh, dt, scratch, lv, lh);
+    const float inverseMass = body.getInvMass();
+    estimates.Add(inverseMass, vertical, nv, dt, scratch, verticalResult);
+    estimates.Add(inverseMass, horizontal, nh, dt, scratch, horizontalResult);
+}
+
+// Scales for the dampers and for the tyres' mass shares that keep the wheels' forces
+// stable together: the dampers keep their gain unless they alone overshoot, the
+// tyres get what is left of the budget (the eigenvalue of a sum is at most the sum).
+void StableScales(float lv, float lh, float& damperScale, float& tyreScale) {
     damperScale = lv > 1 ? 1 / lv : 1;
     const float left = kStabilityBudget - damperScale * lv;
     tyreScale = lh > left ? left / lh : 1;
@@ -564,6 +604,12 @@ void WheelSolver::Step(PhysicsWorldImpl& world, const std::vector<std::unique_pt
     // Each body's stability limits and suspension loads, and its grounded tyres made
     // ready for the sub-steps (the contacts stay where they are from here on: the
     // patches point at them).
+    StabilityEstimates estimates;
+    for (WheelBody& wb : wheeled)
+        if (!wb.body->kinematic)
+            AddStabilityEstimates(*wb.body->body, std::span<const WheelContact>(contacts.data() + wb.firstContact, wb.contactCount), dt,
+                                  scratch, estimates, &wb.verticalEstimate, &wb.horizontalEstimate);
+    estimates.Run();
     std::vector<TyrePatch>& patches = scratch.patches;
     patches.clear();
     for (const WheelBody& wb : wheeled) {
@@ -571,7 +617,7 @@ void WheelSolver::Step(PhysicsWorldImpl& world, const std::vector<std::unique_pt
         const bool dynamic = !wb.body->kinematic;
         float damperScale = 1;
         float tyreScale = 1;
-        if (dynamic) StableScales(*wb.body->body, own, dt, scratch, damperScale, tyreScale);
+        if (dynamic) StableScales(wb.verticalEstimate, wb.horizontalEstimate, damperScale, tyreScale);
         for (WheelContact& c : own) {
             if (!c.grounded) continue;
             const WheelCollider& w = *c.wheel;

@@ -63,6 +63,7 @@ struct TyrePatch;  // a grounded tyre through the sub-steps (wheel_solver.cpp)
 struct WheelBody {
     BodyRecord* body;
     std::size_t firstContact, contactCount;
+    float verticalEstimate = 0, horizontalEstimate = 0;  // the stability estimates (eigenvalues)
 };
 
 // Reused between steps so that a step allocates nothing.
