@@ -353,17 +353,19 @@ void AddStabilityEstimates(const btRigidBody& body, std::span<const WheelContact
     int nh = 0;
     const Vec3 centre = ToVec(body.getWorldTransform().getOrigin());
     const btMatrix3x3& inverseInertia = body.getInvInertiaTensorWorld();
-    auto dof = [&](const WheelContact& c, Vec3 dir, float gain) {
+    auto rootOf = [](float gain) { return std::sqrt(std::max(gain, 0.0f)); };
+    auto dof = [&](const WheelContact& c, Vec3 dir, float rootGain) {
         const Vec3 arm = Cross(c.point - centre, dir);
-        return Dof{arm, ToVec(inverseInertia * ToBt(arm)), dir, std::sqrt(std::max(gain, 0.0f))};
+        return Dof{arm, ToVec(inverseInertia * ToBt(arm)), dir, rootGain};
     };
     for (const WheelContact& c : contacts) {
         if (!c.grounded) continue;
-        if (nv < kMaxDofs) vertical[nv++] = dof(c, c.up, c.wheel->suspensionSpring.damper);
-        const float tyreGain = std::max(c.state->sprungMass, kMinShare) / dt;
+        if (nv < kMaxDofs) vertical[nv++] = dof(c, c.up, rootOf(c.wheel->suspensionSpring.damper));
         if (nh + 2 <= kMaxDofs) {
-            horizontal[nh++] = dof(c, c.forward, tyreGain);
-            horizontal[nh++] = dof(c, c.right, tyreGain);
+            // Both directions of a tyre have the same gain: one square root serves them.
+            const float tyreRoot = rootOf(std::max(c.state->sprungMass, kMinShare) / dt);
+            horizontal[nh++] = dof(c, c.forward, tyreRoot);
+            horizontal[nh++] = dof(c, c.right, tyreRoot);
         }
     }
     const float inverseMass = body.getInvMass();
