@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/math/float4.h"
+
 namespace engine::Mathf {
 
 namespace detail {
@@ -112,6 +114,58 @@ inline float Atan2(float y, float x) {
         case 2: return kPi - (z - kPiLow);
         default: return (z - kPiLow) - kPi;
     }
+}
+
+// Lane versions, each lane the scalar function's bits. The reduction's branches become
+// selects: every lane picks its expansion point's numerator and denominator, then one
+// division serves all four.
+
+namespace detail {
+
+// Atan of lanes that are +0 or more (+infinity included, no NaN).
+inline Float4 AtanOfNonNegative(Float4 x) {
+    const Int4 ix = BitsOf(x);
+    const Int4 plain = ix < 0x3ee00000;  // below 7/16: no reduction
+    const Int4 near0 = ix < 0x3f300000;  // else about 0.5, 1, 1.5 or infinity
+    const Int4 near1 = ix < 0x3f980000;
+    const Int4 near2 = ix < 0x401c0000;
+    const Float4 one = Splat(1.0f);
+    const Float4 numerator =
+        Select(plain, x, Select(near0, 2.0f * x - 1.0f, Select(near1, x - 1.0f, Select(near2, x - 1.5f, Splat(-1.0f)))));
+    const Float4 denominator = Select(plain, one, Select(near0, 2.0f + x, Select(near1, x + 1.0f, Select(near2, 1.0f + 1.5f * x, x))));
+    const Float4 high = Select(near0, Splat(kAtanHigh[0]), Select(near1, Splat(kAtanHigh[1]), Select(near2, Splat(kAtanHigh[2]), Splat(kAtanHigh[3]))));
+    const Float4 low = Select(near0, Splat(kAtanLow[0]), Select(near1, Splat(kAtanLow[1]), Select(near2, Splat(kAtanLow[2]), Splat(kAtanLow[3]))));
+    const Float4 r = numerator / denominator;  // x itself where plain: x / 1 is exact
+    const float* a = kAtanSeries;
+    const Float4 z = r * r;
+    const Float4 w = z * z;
+    const Float4 odd = z * (a[0] + w * (a[2] + w * (a[4] + w * (a[6] + w * (a[8] + w * a[10])))));
+    const Float4 even = w * (a[1] + w * (a[3] + w * (a[5] + w * (a[7] + w * a[9]))));
+    Float4 result = Select(plain, r - r * (odd + even), high - ((r * (odd + even) - low) - r));
+    result = Select(ix < 0x31000000, x, result);  // atan(x) rounds to x
+    return Select(ix >= 0x4c000000, Splat(kAtanHigh[3] + kAtanLow[3]), result);
+}
+
+}  // namespace detail
+
+// Atan2 lane by lane. The arithmetic covers x > 0 with y finite and non-zero (x = 1
+// included: the scalar's shortcut through Atan(y) gives the same bits, Atan being odd);
+// other lanes take the scalar function.
+inline Float4 Atan2(Float4 y, Float4 x) {
+    using namespace detail;
+    const Int4 hx = BitsOf(x);
+    const Int4 hy = BitsOf(y);
+    const Int4 ix = hx & 0x7fffffff;
+    const Int4 iy = hy & 0x7fffffff;
+    constexpr std::int32_t kInfinity = 0x7f800000;
+    const Int4 k = (iy - ix) >> 23;  // the exponent of |y/x|
+    const Float4 z = Select(k > 60, Splat(kPiOver2 + 0.5f * kPiLow), AtanOfNonNegative(Abs(y / x)));
+    Float4 result = Select(hy < 0, -z, z);
+    const Int4 covered = (hx > 0) & (ix < kInfinity) & (iy != 0) & (iy < kInfinity);
+    if (!AllOf(covered))
+        for (int i = 0; i < 4; ++i)
+            if (!covered[i]) result[i] = Atan2(y[i], x[i]);
+    return result;
 }
 
 }  // namespace engine::Mathf

@@ -62,7 +62,9 @@ constexpr double kToDegrees = 180.0 / std::numbers::pi;
 }  // namespace
 
 Quat AngleAxis(float degrees, Vec3 axis) {
-    const Vec3 unit = Normalized(axis);
+    // An axis of length exactly 1 (the world axes, which most callers turn about) is its
+    // own unit vector: Normalized would divide it by √1 = 1.
+    const Vec3 unit = SqrMagnitude(axis) == 1.0f ? axis : Normalized(axis);
     if (unit == Vec3{0.0f}) return kQuatIdentity;
     // No turn (Euler's unused axes): cos 0 is 1 and sin ±0 is ±0, exactly what the
     // trigonometry would give, signs of zero included.

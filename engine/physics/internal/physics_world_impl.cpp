@@ -872,8 +872,7 @@ void PhysicsWorldImpl::Step(float dt) {
     SyncPoses();
     ApplyMoves(dt);
     ComputeSprungMasses();
-    for (auto& body : bodies_)
-        if (!body->wheels.empty()) WheelSolver::StepBody(*this, *body, dt, wheelScratch_);
+    WheelSolver::Step(*this, bodies_, dt, wheelScratch_);
     PrepareBodies(dt);
     dynamics_->stepSimulation(dt, 0, dt);
     FinishBodies();

@@ -48,21 +48,38 @@ void DistributeSprungMass(float mass, std::span<const Vec2> points, std::span<fl
     int k = 1;
     if (maxX - minX > kSpread) rows[k++] = 1;
     if (maxZ - minZ > kSpread) rows[k++] = 2;
-    auto value = [&](int row, std::size_t i) -> double { return row == 0 ? 1.0 : row == 1 ? points[i].x : points[i].y; };
+    // Row r's value at wheel i: 1, x or z.
+    auto values = [&](std::size_t i, std::array<double, 3>& v) {
+        const std::array<double, 3> all{1.0, points[i].x, points[i].y};
+        for (int r = 0; r < k; ++r) v[r] = all[static_cast<std::size_t>(rows[r])];
+    };
 
+    // The normal equations' matrix, summed over the wheels in order. It is symmetric:
+    // (r, c) and (c, r) add the same products, so one sum serves both. Dropping the
+    // last rows (when singular) leaves the leading block as it is.
+    std::array<std::array<double, 3>, 3> gram{};
+    for (std::size_t i = 0; i < n; ++i) {
+        std::array<double, 3> v;
+        values(i, v);
+        for (int r = 0; r < k; ++r)
+            for (int c = r; c < k; ++c) gram[r][c] += v[r] * v[c];
+    }
+    for (int r = 0; r < k; ++r)
+        for (int c = 0; c < r; ++c) gram[r][c] = gram[c][r];
     std::array<double, 3> lambda{};
     for (; k > 0; --k) {
         std::array<std::array<double, 3>, 3> g{};
         for (int r = 0; r < k; ++r)
-            for (int c = 0; c < k; ++c)
-                for (std::size_t i = 0; i < n; ++i) g[r][c] += value(rows[r], i) * value(rows[c], i);
+            for (int c = 0; c < k; ++c) g[r][c] = gram[r][c];
         lambda = {mass, 0, 0};
         if (Solve(g, lambda, k)) break;
     }
     double total = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        std::array<double, 3> v;
+        values(i, v);
         double share = 0;
-        for (int r = 0; r < k; ++r) share += lambda[r] * value(rows[r], i);
+        for (int r = 0; r < k; ++r) share += lambda[r] * v[r];
         shares[i] = static_cast<float>(std::max(share, 0.0));
         total += shares[i];
     }

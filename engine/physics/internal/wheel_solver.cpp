@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/math/arc_tangent.h"
+#include "engine/math/float4.h"
 #include "engine/math/mathf.h"
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/internal/bullet_math.h"
+#include "engine/physics/internal/friction_curve_lanes.h"
 #include "engine/physics/internal/physics_world_impl.h"
 #include "engine/physics/internal/ray_queries.h"
 #include "engine/physics/internal/wheel_state.h"
@@ -111,15 +114,28 @@ struct Dof {
 };
 
 // The power iteration on a symmetric n × n matrix a, from the unit vector along the
-// diagonal. A·x is summed column by column (a column is a row, a being symmetric), so
-// each entry adds its terms in the order a row-by-row sum would, rounding alike.
-// Size is int, or std::integral_constant for n = 2 (a two-wheeler's suspension), so that
-// the compiler knows the loops' lengths; 4 and 8 take the four-lane version below.
+// diagonal, one iteration a Step (kPowerIterations of them make the estimate); lambda is
+// the estimate so far, 0 once A·x has vanished. A·x is summed column by column (a column
+// is a row, a being symmetric), so each entry adds its terms in the order a row-by-row
+// sum would, rounding alike. Size is int, or std::integral_constant for n = 2 (a
+// two-wheeler's suspension), so that the compiler knows the loops' lengths; 4 and 8 take
+// the four-lane version below.
 template <class Size>
-float PowerIteration(const float* a, Size n, float* x, float* y) {
-    for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
+struct PowerIteration {
+    const float* a = nullptr;
+    Size n{};
+    float* x = nullptr;
+    float* y = nullptr;
     float lambda = 0;
-    for (int it = 0; it < kPowerIterations; ++it) {
+    bool vanished = false;
+
+    PowerIteration() = default;
+    PowerIteration(const float* a, Size n, float* x, float* y) : a(a), n(n), x(x), y(y) {
+        for (int i = 0; i < n; ++i) x[i] = 1.0f / std::sqrt(static_cast<float>(n));
+    }
+
+    void Step() {
+        if (vanished) return;
         for (int i = 0; i < n; ++i) y[i] = 0;
         for (int j = 0; j < n; ++j) {
             const float xj = x[j];
@@ -129,18 +145,15 @@ float PowerIteration(const float* a, Size n, float* x, float* y) {
         float norm = 0;
         for (int i = 0; i < n; ++i) norm += y[i] * y[i];
         norm = std::sqrt(norm);
-        if (norm <= 0) return 0;
+        if (norm <= 0) {
+            lambda = 0;
+            vanished = true;
+            return;
+        }
         lambda = norm;
         for (int i = 0; i < n; ++i) x[i] = y[i] / norm;
     }
-    return lambda;
-}
-
-template <int N>
-float PowerIteration(const float* a) {
-    float x[N], y[N];
-    return PowerIteration(a, std::integral_constant<int, N>{}, x, y);
-}
+};
 
 // The same iteration for n a multiple of 4, four entries of y at a time: every entry
 // still adds its terms one by one in the same order, and the norm sums the squares in
@@ -148,17 +161,28 @@ float PowerIteration(const float* a) {
 using Lanes = float __attribute__((vector_size(16)));
 
 template <int N>
-float PowerIterationInLanes(const float* a) {
+struct PowerIterationInLanes {
     static_assert(N % 4 == 0);
-    constexpr int kVectors = N / 4;
+    static constexpr int kVectors = N / 4;
     Lanes column[N][kVectors];
-    for (int j = 0; j < N; ++j)
-        for (int k = 0; k < kVectors; ++k) std::memcpy(&column[j][k], a + j * N + 4 * k, sizeof(Lanes));
-    const float start = 1.0f / std::sqrt(static_cast<float>(N));
     Lanes x[kVectors];
-    for (Lanes& v : x) v = Lanes{start, start, start, start};
     float lambda = 0;
-    for (int it = 0; it < kPowerIterations; ++it) {
+    bool vanished = false;
+
+    PowerIterationInLanes() = default;
+    explicit PowerIterationInLanes(const float* a) { Start(a); }
+
+    void Start(const float* a) {
+        lambda = 0;
+        vanished = false;
+        for (int j = 0; j < N; ++j)
+            for (int k = 0; k < kVectors; ++k) std::memcpy(&column[j][k], a + j * N + 4 * k, sizeof(Lanes));
+        const float start = 1.0f / std::sqrt(static_cast<float>(N));
+        for (Lanes& v : x) v = Lanes{start, start, start, start};
+    }
+
+    void Step() {
+        if (vanished) return;
         Lanes y[kVectors];
         for (Lanes& v : y) v = Lanes{0, 0, 0, 0};
 #pragma GCC unroll 8
@@ -175,11 +199,21 @@ float PowerIterationInLanes(const float* a) {
             norm += squares[3];
         }
         norm = std::sqrt(norm);
-        if (norm <= 0) return 0;
+        if (norm <= 0) {
+            lambda = 0;
+            vanished = true;
+            return;
+        }
         lambda = norm;
         for (int k = 0; k < kVectors; ++k) x[k] = y[k] / norm;
     }
-    return lambda;
+};
+
+// The estimate of one iteration on its own.
+template <class Iteration>
+float Estimate(Iteration&& iteration) {
+    for (int it = 0; it < kPowerIterations; ++it) iteration.Step();
+    return iteration.lambda;
 }
 
 // Entry (i, j) of the coupling matrix, j >= i; (j, i) is the same value, not
@@ -217,34 +251,101 @@ void CouplingInLanes(const Dof* dofs, float inverseMass, float dt, float* a) {
     }
 }
 
-float LargestEigenvalue(const btRigidBody& body, const Dof* dofs, int n, float dt, WheelScratch& scratch) {
+// The coupling matrix of n contact directions, entry by entry.
+void CouplingMatrix(const Dof* dofs, int n, float inverseMass, float dt, float* a) {
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = Coupling(dofs[i], dofs[j], inverseMass, dt);
+}
+
+float LargestEigenvalue(float inverseMass, const Dof* dofs, int n, float dt, WheelScratch& scratch) {
     if (n == 0) return 0;
-    const float inverseMass = body.getInvMass();
     std::vector<float>& a = scratch.coupling;
     a.resize(static_cast<std::size_t>(n * n));
     if (n == 4) {
         CouplingInLanes<4>(dofs, inverseMass, dt, a.data());
-        return PowerIterationInLanes<4>(a.data());
+        return Estimate(PowerIterationInLanes<4>(a.data()));
     }
     if (n == 8) {
         CouplingInLanes<8>(dofs, inverseMass, dt, a.data());
-        return PowerIterationInLanes<8>(a.data());
+        return Estimate(PowerIterationInLanes<8>(a.data()));
     }
-    for (int i = 0; i < n; ++i)
-        for (int j = i; j < n; ++j)
-            a[static_cast<std::size_t>(i * n + j)] = a[static_cast<std::size_t>(j * n + i)] =
-                Coupling(dofs[i], dofs[j], inverseMass, dt);
-    if (n == 2) return PowerIteration<2>(a.data());
+    CouplingMatrix(dofs, n, inverseMass, dt, a.data());
     scratch.vector.resize(static_cast<std::size_t>(n));
     scratch.product.resize(static_cast<std::size_t>(n));
-    return PowerIteration(a.data(), n, scratch.vector.data(), scratch.product.data());
+    return Estimate(PowerIteration(a.data(), n, scratch.vector.data(), scratch.product.data()));
 }
 
-// Scales for the dampers and for the tyres' mass shares that keep the wheels' forces
-// stable together: the dampers keep their gain unless they alone overshoot, the
-// tyres get what is left of the budget (the eigenvalue of a sum is at most the sum).
-void StableScales(const btRigidBody& body, const std::vector<WheelContact>& contacts, float dt, WheelScratch& scratch,
-                  float& damperScale, float& tyreScale) {
+// Stability estimates of many bodies run together, iteration by iteration: each
+// estimate's iterations wait on one another, different bodies' and sets' do not, so the
+// processor overlaps them. The usual sizes (2, 4 and 8 directions: the suspension and
+// tyres of two-wheelers and cars) queue here, kept on the stack; others, and any beyond
+// a queue's capacity, are estimated on their own at once, to the same result.
+template <class Iteration>
+struct EstimateQueue {
+    static constexpr int kCapacity = 8;
+    Iteration runs[kCapacity];
+    float* results[kCapacity];
+    int count = 0;
+
+    bool Full() const { return count == kCapacity; }
+    Iteration& Add(float* result) {
+        results[count] = result;
+        return runs[count++];
+    }
+    void Step() {
+        for (int i = 0; i < count; ++i) runs[i].Step();
+    }
+    void Finish() {
+        for (int i = 0; i < count; ++i) *results[i] = runs[i].lambda;
+    }
+};
+
+class StabilityEstimates {
+public:
+    // The largest eigenvalue of the coupling of n contact directions, into *result once
+    // Run has run (or at once).
+    void Add(float inverseMass, const Dof* dofs, int n, float dt, WheelScratch& scratch, float* result) {
+        if (n == 8 && !eights_.Full()) {
+            float a[64];
+            CouplingInLanes<8>(dofs, inverseMass, dt, a);
+            eights_.Add(result).Start(a);
+        } else if (n == 4 && !fours_.Full()) {
+            float a[16];
+            CouplingInLanes<4>(dofs, inverseMass, dt, a);
+            fours_.Add(result).Start(a);
+        } else if (n == 2 && !twos_.Full()) {
+            float* store = twoStore_[twos_.count];  // the matrix, then x and y
+            CouplingMatrix(dofs, 2, inverseMass, dt, store);
+            twos_.Add(result) = PowerIteration(store, std::integral_constant<int, 2>{}, store + 4, store + 6);
+        } else {
+            *result = LargestEigenvalue(inverseMass, dofs, n, dt, scratch);
+        }
+    }
+
+    void Run() {
+        for (int it = 0; it < kPowerIterations; ++it) {
+            eights_.Step();
+            fours_.Step();
+            twos_.Step();
+        }
+        eights_.Finish();
+        fours_.Finish();
+        twos_.Finish();
+    }
+
+private:
+    EstimateQueue<PowerIterationInLanes<8>> eights_;
+    EstimateQueue<PowerIterationInLanes<4>> fours_;
+    EstimateQueue<PowerIteration<std::integral_constant<int, 2>>> twos_;
+    float twoStore_[EstimateQueue<PowerIteration<std::integral_constant<int, 2>>>::kCapacity][8];
+};
+
+// A body's contact directions for the stability estimates: along the suspension (gain:
+// the damper) and along each tyre's rolling and sideways direction (gain: its share of
+// the mass per step).
+void AddStabilityEstimates(const btRigidBody& body, std::span<const WheelContact> contacts, float dt,
+                           WheelScratch& scratch, StabilityEstimates& estimates, float* verticalResult,
+                           float* horizontalResult) {
     constexpr int kMaxDofs = 16;
     Dof vertical[kMaxDofs];
     Dof horizontal[kMaxDofs];
@@ -252,72 +353,77 @@ void StableScales(const btRigidBody& body, const std::vector<WheelContact>& cont
     int nh = 0;
     const Vec3 centre = ToVec(body.getWorldTransform().getOrigin());
     const btMatrix3x3& inverseInertia = body.getInvInertiaTensorWorld();
-    auto dof = [&](const WheelContact& c, Vec3 dir, float gain) {
+    auto rootOf = [](float gain) { return std::sqrt(std::max(gain, 0.0f)); };
+    auto dof = [&](const WheelContact& c, Vec3 dir, float rootGain) {
         const Vec3 arm = Cross(c.point - centre, dir);
-        return Dof{arm, ToVec(inverseInertia * ToBt(arm)), dir, std::sqrt(std::max(gain, 0.0f))};
+        return Dof{arm, ToVec(inverseInertia * ToBt(arm)), dir, rootGain};
     };
     for (const WheelContact& c : contacts) {
         if (!c.grounded) continue;
-        if (nv < kMaxDofs) vertical[nv++] = dof(c, c.up, c.wheel->suspensionSpring.damper);
-        const float tyreGain = std::max(c.state->sprungMass, kMinShare) / dt;
+        if (nv < kMaxDofs) vertical[nv++] = dof(c, c.up, rootOf(c.wheel->suspensionSpring.damper));
         if (nh + 2 <= kMaxDofs) {
-            horizontal[nh++] = dof(c, c.forward, tyreGain);
-            horizontal[nh++] = dof(c, c.right, tyreGain);
+            // Both directions of a tyre have the same gain: one square root serves them.
+            const float tyreRoot = rootOf(std::max(c.state->sprungMass, kMinShare) / dt);
+            horizontal[nh++] = dof(c, c.forward, tyreRoot);
+            horizontal[nh++] = dof(c, c.right, tyreRoot);
         }
     }
-    const float lv = LargestEigenvalue(body, vertical, nv, dt, scratch);
-    const float lh = LargestEigenvalue(body, horizontal, nh, dt, scratch);
+    const float inverseMass = body.getInvMass();
+    estimates.Add(inverseMass, vertical, nv, dt, scratch, verticalResult);
+    estimates.Add(inverseMass, horizontal, nh, dt, scratch, horizontalResult);
+}
+
+// Scales for the dampers and for the tyres' mass shares that keep the wheels' forces
+// stable together: the dampers keep their gain unless they alone overshoot, the
+// tyres get what is left of the budget (the eigenvalue of a sum is at most the sum).
+void StableScales(float lv, float lh, float& damperScale, float& tyreScale) {
     damperScale = lv > 1 ? 1 / lv : 1;
     const float left = kStabilityBudget - damperScale * lv;
     tyreScale = lh > left ? left / lh : 1;
 }
 
-// Force per unit of tyre load along the rolling direction and sideways.
-struct Grip {
-    float forward, sideways;
+}  // namespace
+
+// One tyre's contact patch through the sub-steps of a step: what stays fixed over the
+// step, and the slip velocities, spin and summed forces that the sub-steps carry on.
+struct TyrePatch {
+    WheelContact* contact;
+    const WheelFrictionCurve* forwardFriction;
+    const WheelFrictionCurve* sidewaysFriction;
+    Spinner spin;
+    float kappaPeak, alphaPeak;  // the curves' extremum slips, at least kMinPeakSlip
+    float load;     // N
+    float share;    // kg the tyre moves
+    float longCap;  // N per m/s of rolling slip
+    float sideCap;  // N per m/s of sideways slip
+    bool holdRoll, holdSide;
+    float vL, vS;   // m/s
+    float omega;    // rad/s
+    float kappa = 0, alpha = 0;
+    float sumX = 0, sumY = 0;    // N, summed over the sub-steps
+    float heldX = 0, heldY = 0;  // N, the force of a held direction
 };
 
-// Combined slip: one contact patch has one grip to share between rolling and sideways
-// slip. Each slip is measured against its own curve's extremum; their combined length
-// picks the point on each curve, and each direction takes the part of it that its slip
-// has of the combined slip. With one slip zero each curve reads as it is; a locked or
-// spinning wheel (forward slip far past its extremum) keeps little sideways grip, and
-// the whole force then lies against the slip, as on a sliding patch.
-struct CombinedGrip {
-    const WheelFrictionCurve& fwd;
-    const WheelFrictionCurve& side;
-    float kappaPeak = std::max(fwd.extremumSlip, kMinPeakSlip);
-    float alphaPeak = std::max(side.extremumSlip, kMinPeakSlip);
+WheelScratch::WheelScratch() = default;
+WheelScratch::~WheelScratch() = default;
 
-    Grip operator()(float kappa, float alpha) const {
-        const float sx = std::fabs(kappa) / kappaPeak;
-        const float sy = std::fabs(alpha) / alphaPeak;
-        const float combined = Mathf::Hypot(sx, sy);
-        if (combined <= 0) return {0, 0};
-        // One slip alone: its curve exactly, not through a rounded quotient.
-        if (sy == 0) return {fwd.Evaluate(std::fabs(kappa)), 0};
-        if (sx == 0) return {0, side.Evaluate(std::fabs(alpha))};
-        return {fwd.Evaluate(combined * kappaPeak) * sx / combined, side.Evaluate(combined * alphaPeak) * sy / combined};
-    }
-};
+namespace {
 
-// Tyre forces over the step, spin included; returns the force on the body at c.point.
-Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
+// The part of a step before the sub-steps: the low-speed grip decides which directions
+// the tyre holds, and a held direction's force is taken here.
+TyrePatch StartTyre(WheelContact& c, float share, float dt, int steps) {
     WheelCollider& w = *c.wheel;
     WheelState& st = *c.state;
-    const int steps = SubSteps(dt);
     const float h = dt / static_cast<float>(steps);
     const Spinner spin(w, h);
     const float radius = spin.radius;
     const float inertia = spin.inertia;
     const WheelFrictionCurve& fwd = w.forwardFriction;
     const WheelFrictionCurve& side = w.sidewaysFriction;
-    const CombinedGrip combinedGrip{fwd, side};
-    const float load = c.load;
-    const float longCap = 1.0f / (h * (1.0f / share + radius * radius / inertia));  // N per m/s of slip
+    const float longCap = 1.0f / (h * (1.0f / share + radius * radius / inertia));
     const float sideCap = share / h;
-    float vL = c.vL;
-    float vS = c.vS;
+    const float vL = c.vL;
+    const float vS = c.vS;
     float fx = 0;
     float fy = 0;
 
@@ -345,96 +451,225 @@ Vec3 Tyre(WheelContact& c, float share, float dt, float& kappa, float& alpha) {
     // A rolling tyre only holds its line, not its place along it.
     if (st.anchored && !holdRoll) st.anchor += c.forward * Dot(drift, c.forward);
     if (!holdRoll && !holdSide) st.anchored = false;
+    const float kappaPeak = std::max(fwd.extremumSlip, kMinPeakSlip);
+    const float alphaPeak = std::max(side.extremumSlip, kMinPeakSlip);
+    TyrePatch p{&c, &fwd, &side, spin, kappaPeak, alphaPeak, c.load, share, longCap, sideCap, holdRoll, holdSide,
+                vL, vS, st.omega};
+    p.heldX = fx;
+    p.heldY = fy;
+    return p;
+}
 
-    float sumX = 0;
-    float sumY = 0;
-    float omega = st.omega;
-    for (int i = 0; i < steps; ++i) {
-        const float wr = omega * radius;
-        const float slipSpeed = wr - vL;
-        if (!holdRoll) kappa = slipSpeed / std::max({std::fabs(vL), std::fabs(wr), kSlipFloor});
-        if (!holdSide) alpha = Mathf::Atan2(vS, std::max(std::fabs(vL), kSideSlipFloor));
-        // A held direction takes no share of the patch's grip from the other.
-        const Grip grip = combinedGrip(holdRoll ? 0 : kappa, holdSide ? 0 : alpha);
-        if (!holdRoll) {
-            const float cap = std::fabs(slipSpeed) * longCap;
-            const float tyre = std::clamp(std::copysign(grip.forward * load, kappa), -cap, cap);
-            omega = spin(omega, tyre);
-            vL += tyre * h / share;
-            sumX += tyre;
-        }
-        if (!holdSide) {
-            const float cap = std::fabs(vS) * sideCap;
-            const float tyre = std::clamp(-std::copysign(grip.sideways * load, alpha), -cap, cap);
-            vS += tyre * h / share;
-            sumY += tyre;
-        }
+// Four tyre patches side by side, one a lane, through the sub-steps: the sub-step's
+// arithmetic with its branches as selects, so each lane gets the bits one tyre alone
+// would. A body's wheels do not depend on one another within a step.
+//
+// Combined slip: one contact patch has one grip to share between rolling and sideways
+// slip. Each slip is measured against its own curve's extremum; their combined length
+// picks the point on each curve, and each direction takes the part of it that its slip
+// has of the combined slip. With one slip zero each curve reads as it is; a locked or
+// spinning wheel (forward slip far past its extremum) keeps little sideways grip, and
+// the whole force then lies against the slip, as on a sliding patch.
+struct TyreLanes {
+    Float4 h, radius, inertia, motor, brake, damping;  // the spin's terms, as in Spinner
+    Float4 kappaPeak, alphaPeak, load, share, longCap, sideCap;
+    FrictionCurveLanes forward, sideways;
+    Int4 rolls, slides;  // the lanes whose tyre works along that direction (not held)
+    Float4 vL, vS, omega, kappa, alpha, sumX, sumY;
+
+    void Load(int lane, const TyrePatch& p) {
+        h[lane] = p.spin.h, radius[lane] = p.spin.radius, inertia[lane] = p.spin.inertia;
+        motor[lane] = p.spin.motor, brake[lane] = p.spin.brake, damping[lane] = p.spin.damping;
+        kappaPeak[lane] = p.kappaPeak, alphaPeak[lane] = p.alphaPeak, load[lane] = p.load, share[lane] = p.share;
+        longCap[lane] = p.longCap, sideCap[lane] = p.sideCap;
+        forward.Set(lane, *p.forwardFriction);
+        sideways.Set(lane, *p.sidewaysFriction);
+        rolls[lane] = p.holdRoll ? 0 : -1;
+        slides[lane] = p.holdSide ? 0 : -1;
+        vL[lane] = p.vL, vS[lane] = p.vS, omega[lane] = p.omega;
+        kappa[lane] = p.kappa, alpha[lane] = p.alpha, sumX[lane] = p.sumX, sumY[lane] = p.sumY;
     }
-    st.omega = omega;
-    if (holdRoll) {
-        st.omega = 0;
-        kappa = 0;
-    } else {
-        fx = sumX / static_cast<float>(steps);
+
+    void Store(int lane, TyrePatch& p) const {
+        p.omega = omega[lane], p.kappa = kappa[lane], p.alpha = alpha[lane], p.sumX = sumX[lane], p.sumY = sumY[lane];
     }
-    if (holdSide) alpha = 0;
-    else fy = sumY / static_cast<float>(steps);
+
+    // Spinner's step: motor against tyre, the brake (never reversing), implicit damping.
+    Float4 Spin(Float4 w, Float4 tyreForce) const {
+        w += h * (motor - tyreForce * radius) / inertia;
+        w = Select(Abs(w) <= brake, Splat(0.0f), w - Select(w < 0, Splat(-1.0f), Splat(1.0f)) * brake);
+        return w / damping;
+    }
+
+    void SubStep() {
+        const Float4 zero = Splat(0.0f);
+        const Float4 wr = omega * radius;
+        const Float4 slipSpeed = wr - vL;
+        const Float4 rolling = Abs(vL);
+        kappa = Select(rolls, slipSpeed / Max(Max(rolling, Abs(wr)), Splat(kSlipFloor)), kappa);
+        alpha = Select(slides, Mathf::Atan2(vS, Max(rolling, Splat(kSideSlipFloor))), alpha);
+
+        // The grip of each direction per unit of load; a held direction takes no share
+        // of the patch's grip from the other.
+        const Float4 absKappa = Abs(Select(rolls, kappa, zero));
+        const Float4 absAlpha = Abs(Select(slides, alpha, zero));
+        const Float4 sx = absKappa / kappaPeak;
+        const Float4 sy = absAlpha / alphaPeak;
+        const Float4 combined = Mathf::Hypot(sx, sy);
+        const Int4 noSide = sy == 0;
+        const Int4 noRoll = sx == 0;
+        const Int4 none = combined <= 0;
+        // One slip alone reads its curve exactly, not through a rounded quotient.
+        const Float4 f = forward.Evaluate(Select(noSide, absKappa, combined * kappaPeak));
+        const Float4 s = sideways.Evaluate(Select(noRoll, absAlpha, combined * alphaPeak));
+        const Float4 gripX = Select(none, zero, Select(noSide, f, Select(noRoll, zero, f * sx / combined)));
+        const Float4 gripY = Select(none, zero, Select(noSide, zero, Select(noRoll, s, s * sy / combined)));
+
+        const Float4 capX = Abs(slipSpeed) * longCap;
+        const Float4 tyreX = Clamp(CopySign(gripX * load, kappa), -capX, capX);
+        omega = Select(rolls, Spin(omega, tyreX), omega);
+        vL = Select(rolls, vL + tyreX * h / share, vL);
+        sumX = Select(rolls, sumX + tyreX, sumX);
+
+        const Float4 capY = Abs(vS) * sideCap;
+        const Float4 tyreY = Clamp(-CopySign(gripY * load, alpha), -capY, capY);
+        vS = Select(slides, vS + tyreY * h / share, vS);
+        sumY = Select(slides, sumY + tyreY, sumY);
+    }
+};
+
+// The part after the sub-steps: the spin kept, the slips read out; returns the force on
+// the body at the contact point.
+Vec3 FinishTyre(const TyrePatch& p, int steps, float& kappa, float& alpha) {
+    const WheelContact& c = *p.contact;
+    c.state->omega = p.holdRoll ? 0 : p.omega;
+    kappa = p.holdRoll ? 0 : p.kappa;
+    alpha = p.holdSide ? 0 : p.alpha;
+    const float fx = p.holdRoll ? p.heldX : p.sumX / static_cast<float>(steps);
+    const float fy = p.holdSide ? p.heldY : p.sumY / static_cast<float>(steps);
     return c.forward * fx + c.right * fy;
+}
+
+// Groups of four tyres, two groups at a time: each lane's sub-steps wait on one another,
+// the groups' do not, so the processor overlaps the two groups' long chains of
+// divisions. Lanes past the last tyre repeat it; their results are dropped.
+void RunTyres(std::vector<TyrePatch>& patches, int steps) {
+    const std::size_t count = patches.size();
+    auto load = [&](TyreLanes& lanes, std::size_t first) {
+        const std::size_t last = std::min(first + 4, count) - 1;
+        for (int lane = 0; lane < 4; ++lane) lanes.Load(lane, patches[std::min(first + static_cast<std::size_t>(lane), last)]);
+    };
+    auto store = [&](const TyreLanes& lanes, std::size_t first) {
+        for (std::size_t i = first; i < std::min(first + 4, count); ++i) lanes.Store(static_cast<int>(i - first), patches[i]);
+    };
+    for (std::size_t first = 0; first < count; first += 8) {
+        TyreLanes a;
+        load(a, first);
+        if (first + 4 < count) {
+            TyreLanes b;
+            load(b, first + 4);
+            for (int i = 0; i < steps; ++i) {
+                a.SubStep();
+                b.SubStep();
+            }
+            store(b, first + 4);
+        } else {
+            for (int i = 0; i < steps; ++i) a.SubStep();
+        }
+        store(a, first);
+    }
 }
 
 }  // namespace
 
-void WheelSolver::StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, WheelScratch& scratch) {
+void WheelSolver::Step(PhysicsWorldImpl& world, const std::vector<std::unique_ptr<BodyRecord>>& bodies, float dt,
+                       WheelScratch& scratch) {
+    // Rays and suspension travel of every wheel, body by body.
     std::vector<WheelContact>& contacts = scratch.contacts;
+    std::vector<WheelBody>& wheeled = scratch.bodies;
     contacts.clear();
-    for (WheelRecord* rec : body.wheels) {
-        WheelContact& c = contacts.emplace_back();
-        c.wheel = rec->wheel;
-        c.state = rec->wheel->state_.get();
-        c.grounded = Probe(world, body, *c.wheel, dt, c);
+    wheeled.clear();
+    for (const auto& bodyPtr : bodies) {
+        BodyRecord& body = *bodyPtr;
+        if (body.wheels.empty()) continue;
+        wheeled.push_back(WheelBody{&body, contacts.size(), body.wheels.size()});
+        for (WheelRecord* rec : body.wheels) {
+            WheelContact& c = contacts.emplace_back();
+            c.wheel = rec->wheel;
+            c.state = rec->wheel->state_.get();
+            c.grounded = Probe(world, body, *c.wheel, dt, c);
+        }
     }
-    const bool dynamic = !body.kinematic;
-    float damperScale = 1;
-    float tyreScale = 1;
-    if (dynamic) StableScales(*body.body, contacts, dt, scratch, damperScale, tyreScale);
-    const Vec3 bodyUp = ToVec(body.body->getWorldTransform().getBasis().getColumn(1));
     const float g = Magnitude(world.gravity());
+    const int steps = SubSteps(dt);
 
-    for (WheelContact& c : contacts) {
-        WheelCollider& w = *c.wheel;
-        WheelState& st = *c.state;
-        if (!c.grounded) {
-            st.grounded = st.hasHistory = st.anchored = false;
-            st.extension = std::max(w.suspensionDistance, 0.0f);
-            st.compression = 0;
-            st.hit = WheelHit{};
-            st.ground.Reset();
-            if (dynamic) {
-                const int steps = SubSteps(dt);
-                const Spinner spin(w, dt / static_cast<float>(steps));
-                for (int i = 0; i < steps; ++i) st.omega = spin(st.omega, 0);
-            }
-        } else {
+    // Each body's stability limits and suspension loads, and its grounded tyres made
+    // ready for the sub-steps (the contacts stay where they are from here on: the
+    // patches point at them).
+    StabilityEstimates estimates;
+    for (WheelBody& wb : wheeled)
+        if (!wb.body->kinematic)
+            AddStabilityEstimates(*wb.body->body, std::span<const WheelContact>(contacts.data() + wb.firstContact, wb.contactCount), dt,
+                                  scratch, estimates, &wb.verticalEstimate, &wb.horizontalEstimate);
+    estimates.Run();
+    std::vector<TyrePatch>& patches = scratch.patches;
+    patches.clear();
+    for (const WheelBody& wb : wheeled) {
+        const std::span<WheelContact> own(contacts.data() + wb.firstContact, wb.contactCount);
+        const bool dynamic = !wb.body->kinematic;
+        float damperScale = 1;
+        float tyreScale = 1;
+        if (dynamic) StableScales(wb.verticalEstimate, wb.horizontalEstimate, damperScale, tyreScale);
+        for (WheelContact& c : own) {
+            if (!c.grounded) continue;
+            const WheelCollider& w = *c.wheel;
             const JointSpring& spring = w.suspensionSpring;
-            const float share = std::max(st.sprungMass, kMinShare);
+            const float share = std::max(c.state->sprungMass, kMinShare);
             const float travel = std::max(w.suspensionDistance, 0.0f);
             c.load = std::max(0.0f, share * g + spring.spring * (c.compression - spring.targetPosition * travel) +
                                         spring.damper * damperScale * c.compressionSpeed);
-            float kappa = 0;
-            float alpha = 0;
-            if (dynamic) {
-                const Vec3 force = bodyUp * c.load + Tyre(c, share * tyreScale, dt, kappa, alpha);
-                PhysicsWorldImpl::AccumulateForceAtPoint(body, force, c.point);
-                if (c.ground != nullptr && !c.ground->kinematic) PhysicsWorldImpl::AccumulateForceAtPoint(*c.ground, -force, c.point);
-            } else {
-                st.omega = c.vL / Radius(w);  // carried along: roll with the ground
-            }
-            st.grounded = st.hasHistory = true;
-            st.extension = c.extension;
-            st.compression = c.compression;
-            st.hit = WheelHit{c.point, c.normal, c.forward, c.right, c.load, -kappa, alpha, nullptr};
+            if (dynamic) patches.push_back(StartTyre(c, share * tyreScale, dt, steps));
         }
-        st.spinAngle = Mathf::Repeat(st.spinAngle + st.omega * dt * Mathf::Rad2Deg, 360);
+    }
+    RunTyres(patches, steps);
+
+    // Forces, body by body in the order of the wheels, and what each wheel reports.
+    const TyrePatch* patch = patches.data();
+    for (const WheelBody& wb : wheeled) {
+        BodyRecord& body = *wb.body;
+        const bool dynamic = !body.kinematic;
+        const Vec3 bodyUp = ToVec(body.body->getWorldTransform().getBasis().getColumn(1));
+        for (WheelContact& c : std::span<WheelContact>(contacts.data() + wb.firstContact, wb.contactCount)) {
+            WheelCollider& w = *c.wheel;
+            WheelState& st = *c.state;
+            if (!c.grounded) {
+                st.grounded = st.hasHistory = st.anchored = false;
+                st.extension = std::max(w.suspensionDistance, 0.0f);
+                st.compression = 0;
+                st.hit = WheelHit{};
+                st.ground.Reset();
+                if (dynamic) {
+                    const Spinner spin(w, dt / static_cast<float>(steps));
+                    for (int i = 0; i < steps; ++i) st.omega = spin(st.omega, 0);
+                }
+            } else {
+                float kappa = 0;
+                float alpha = 0;
+                if (dynamic) {
+                    const Vec3 force = bodyUp * c.load + FinishTyre(*patch++, steps, kappa, alpha);
+                    PhysicsWorldImpl::AccumulateForceAtPoint(body, force, c.point);
+                    if (c.ground != nullptr && !c.ground->kinematic)
+                        PhysicsWorldImpl::AccumulateForceAtPoint(*c.ground, -force, c.point);
+                } else {
+                    st.omega = c.vL / Radius(w);  // carried along: roll with the ground
+                }
+                st.grounded = st.hasHistory = true;
+                st.extension = c.extension;
+                st.compression = c.compression;
+                st.hit = WheelHit{c.point, c.normal, c.forward, c.right, c.load, -kappa, alpha, nullptr};
+            }
+            st.spinAngle = Mathf::Repeat(st.spinAngle + st.omega * dt * Mathf::Rad2Deg, 360);
+        }
     }
 }
 

@@ -27,6 +27,8 @@
 //   sideways, and also along its rolling direction while braked, up to its peak
 //   friction; so a braked car stays put on a slope instead of creeping.
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "engine/math/types.h"
@@ -55,17 +57,32 @@ struct WheelContact {
     float vL = 0, vS = 0;  // m/s
 };
 
+struct TyrePatch;  // a grounded tyre through the sub-steps (wheel_solver.cpp)
+
+// A body with wheels, and where its wheels' contacts lie in WheelScratch::contacts.
+struct WheelBody {
+    BodyRecord* body;
+    std::size_t firstContact, contactCount;
+    float verticalEstimate = 0, horizontalEstimate = 0;  // the stability estimates (eigenvalues)
+};
+
 // Reused between steps so that a step allocates nothing.
 struct WheelScratch {
+    WheelScratch();
+    ~WheelScratch();
     std::vector<WheelContact> contacts;
+    std::vector<TyrePatch> patches;
+    std::vector<WheelBody> bodies;
     std::vector<float> coupling;  // the contact coupling matrix
     std::vector<float> vector, product;
 };
 
 class WheelSolver {
 public:
-    // Every wheel of one body.
-    static void StepBody(PhysicsWorldImpl& world, BodyRecord& body, float dt, WheelScratch& scratch);
+    // Every wheel of every body, in the bodies' order. The bodies' tyres run their
+    // sub-steps together, so one step of the wheels is one call.
+    static void Step(PhysicsWorldImpl& world, const std::vector<std::unique_ptr<BodyRecord>>& bodies, float dt,
+                     WheelScratch& scratch);
 };
 
 }  // namespace engine::physics_internal

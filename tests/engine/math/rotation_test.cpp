@@ -85,6 +85,22 @@ TEST(Rotation, AngleAxisOfNoTurnIsTheTrigonometrysQuaternionToTheBit) {
         }
 }
 
+TEST(Rotation, AngleAxisOfAnyTurnIsTheTrigonometrysQuaternionOfTheUnitAxisToTheBit) {
+    // Axes already of length 1 are taken as they are; the result must be the bits of
+    // turning about the normalised axis, for them and for axes a hair off unit length.
+    const auto bits = [](Quat q) {
+        return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(q.w), std::bit_cast<std::uint32_t>(q.x),
+                                          std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z)};
+    };
+    const Vec3 slanted = Normalized(Vec3{0.3f, -1, 0.7f});
+    for (const float degrees : {-179.5f, -30.0f, 1e-3f, 12.5f, 90.0f, 400.0f})
+        for (const Vec3 axis : {kVecUp, kVecRight, kVecForward, kLeft, kDown, slanted, slanted * 1.0000001f,
+                                Vec3{0.6f, 0.8f, 0}, Vec3{0, 3, 4}}) {
+            SCOPED_TRACE(::testing::Message() << degrees << " about (" << axis.x << ", " << axis.y << ", " << axis.z << ")");
+            EXPECT_EQ(bits(AngleAxis(degrees, axis)), bits(glm::angleAxis(degrees * Mathf::Deg2Rad, Normalized(axis))));
+        }
+}
+
 TEST(Rotation, SignedAngleMeasuresTheTurnOfAngleAxis) {
     const Vec3 axis = Normalized(Vec3{0.2f, 1, -0.3f});
     const Vec3 start = Normalized(ProjectOnPlane(kVecForward, axis));
