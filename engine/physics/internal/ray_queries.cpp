@@ -326,33 +326,50 @@ void Scan(const std::vector<RayCandidates::Entry>& entries, const btVector3& fro
     }
 }
 
-// The static meshes first: a near hit there lets the rest stop early.
-void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
-          FilteredRay& result) {
-    if (typeid(world) != typeid(IndexedDynamicsWorld)) {
-        world.rayTest(from, to, result);  // a world without the engine's index
-        return;
-    }
-    auto& indexed = static_cast<IndexedDynamicsWorld&>(world);
-    indexed.staticMeshes.Raycast(from, to, result);
-    RayCandidates& candidates = indexed.rayCandidates;
-    candidates.Refresh(indexed.getCollisionObjectArray(), indexed.staticTriggers, indexed.objectsVersion(), indexed.staticMeshes.version());
-    WorldRay ray(from, to, result, candidates, indexed.rayMemo.open() ? indexed.rayMemo.epoch() : 0);
-    const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
-    if (entries.size() > kMostObjectsToScan) {
-        ray.PrepareSlabs();
-        world.getBroadphase()->rayTest(from, to, ray);
-        // The static trigger boxes are kept out of the broad phase.
-        if (hitTriggers) Scan(candidates.staticTriggers(), from, to, ray);
-        return;
-    }
+IndexedDynamicsWorld* Indexed(btCollisionWorld& world) {
+    return typeid(world) == typeid(IndexedDynamicsWorld) ? &static_cast<IndexedDynamicsWorld&>(world) : nullptr;
+}
+
+// The lists of objects the world's rays look at, brought up to date.
+RayCandidates& Candidates(IndexedDynamicsWorld& world) {
+    RayCandidates& candidates = world.rayCandidates;
+    candidates.Refresh(world.getCollisionObjectArray(), world.staticTriggers, world.objectsVersion(), world.staticMeshes.version());
+    return candidates;
+}
+
+// The static meshes first: a near hit there lets the rest stop early. entries: the
+// objects to scan, all those whose bounds may meet the segment among them.
+void CastAmong(IndexedDynamicsWorld& world, const std::vector<RayCandidates::Entry>& entries, const btVector3& from, const btVector3& to,
+               FilteredRay& result) {
+    world.staticMeshes.Raycast(from, to, result);
+    WorldRay ray(from, to, result, world.rayCandidates, world.rayMemo.open() ? world.rayMemo.epoch() : 0);
     Scan(entries, from, to, ray);
 }
 
-}  // namespace
+void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers, FilteredRay& result) {
+    IndexedDynamicsWorld* indexed = Indexed(world);
+    if (indexed == nullptr) {
+        world.rayTest(from, to, result);  // a world without the engine's index
+        return;
+    }
+    RayCandidates& candidates = Candidates(*indexed);
+    const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
+    if (entries.size() <= kMostObjectsToScan) {
+        CastAmong(*indexed, entries, from, to, result);
+        return;
+    }
+    indexed->staticMeshes.Raycast(from, to, result);
+    WorldRay ray(from, to, result, candidates, indexed->rayMemo.open() ? indexed->rayMemo.epoch() : 0);
+    ray.PrepareSlabs();
+    world.getBroadphase()->rayTest(from, to, ray);
+    // The static trigger boxes are kept out of the broad phase.
+    if (hitTriggers) Scan(candidates.staticTriggers(), from, to, ray);
+}
 
-bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
-    RayMemo* memo = typeid(world) == typeid(IndexedDynamicsWorld) ? &static_cast<IndexedDynamicsWorld&>(world).rayMemo : nullptr;
+// The nearest hit of one segment, from the memo when it knows it; cast(ClosestRay&)
+// finds it otherwise.
+template <class CastFn>
+bool Nearest(RayMemo* memo, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit, CastFn&& cast) {
     const bool remember = memo != nullptr && memo->open();
     std::size_t slot = 0;
     if (remember) {
@@ -363,11 +380,52 @@ bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
         }
     }
     ClosestRay ray(from, to, filter);
-    Cast(world, from, to, filter.hitTriggers, ray);
+    cast(ray);
     if (remember) memo->Keep(RayMemo::Key(from, to, filter), slot, RayMemo::Answer{ray.hasHit(), ray.best});
     if (!ray.hasHit()) return false;
     hit = ray.best;
     return true;
+}
+
+}  // namespace
+
+bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
+    IndexedDynamicsWorld* indexed = Indexed(world);
+    return Nearest(indexed != nullptr ? &indexed->rayMemo : nullptr, from, to, filter, hit,
+                   [&](ClosestRay& ray) { Cast(world, from, to, filter.hitTriggers, ray); });
+}
+
+void CastRays(btCollisionWorld& world, std::span<const RaySegment> segments, const RayFilter& filter, std::span<bool> found,
+              std::span<RayHit> hits) {
+    IndexedDynamicsWorld* indexed = Indexed(world);
+    const std::vector<RayCandidates::Entry>* entries = nullptr;
+    if (indexed != nullptr) {
+        RayCandidates& candidates = Candidates(*indexed);
+        entries = filter.hitTriggers ? &candidates.all() : &candidates.solids();
+    }
+    if (entries == nullptr || entries->size() > kMostObjectsToScan) {
+        for (std::size_t k = 0; k < segments.size(); ++k) found[k] = CastRay(world, segments[k].from, segments[k].to, filter, hits[k]);
+        return;
+    }
+    // The objects near any of the segments, gathered when the memo first fails to answer.
+    const std::vector<RayCandidates::Entry>* near = nullptr;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const btVector3& from = segments[k].from;
+        const btVector3& to = segments[k].to;
+        found[k] = Nearest(&indexed->rayMemo, from, to, filter, hits[k], [&](ClosestRay& ray) {
+            if (near == nullptr) {
+                btVector3 low = segments[0].from, high = segments[0].from;
+                for (const RaySegment& s : segments) {
+                    low.setMin(s.from);
+                    low.setMin(s.to);
+                    high.setMax(s.from);
+                    high.setMax(s.to);
+                }
+                near = &indexed->rayCandidates.Near(*entries, low, high);
+            }
+            CastAmong(*indexed, *near, from, to, ray);
+        });
+    }
 }
 
 void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
