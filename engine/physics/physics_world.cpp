@@ -5,6 +5,7 @@
 #include "engine/math/vector_math.h"
 #include "engine/physics/internal/bullet_math.h"
 #include "engine/physics/internal/physics_world_impl.h"
+#include "engine/physics/internal/ray_memo.h"
 #include "engine/physics/internal/ray_queries.h"
 
 namespace engine {
@@ -60,8 +61,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
 int PhysicsWorld::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, uint32_t layerMask, QueryTriggerInteraction triggers) {
     impl_->PrepareQueries();
     const RayFilter filter = MakeFilter(*impl_, layerMask, triggers);
-    // A handful at a time, so that no batch needs memory of its own.
-    constexpr std::size_t kBatch = 8;
+    // A handful at a time, so that no batch needs memory of its own; as many as the memo
+    // keeps together.
+    constexpr std::size_t kBatch = physics_internal::RayMemo::kMostRaysInBatch;
     int count = 0;
     for (std::size_t first = 0; first < rays.size(); first += kBatch) {
         physics_internal::RaySegment segments[kBatch];

@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 
 #include "engine/physics/internal/indexed_dynamics_world.h"
@@ -407,25 +408,43 @@ void CastRays(btCollisionWorld& world, std::span<const RaySegment> segments, con
         for (std::size_t k = 0; k < segments.size(); ++k) found[k] = CastRay(world, segments[k].from, segments[k].to, filter, hits[k]);
         return;
     }
-    // The objects near any of the segments, gathered when the memo first fails to answer.
-    const std::vector<RayCandidates::Entry>* near = nullptr;
+    // A batch the memo can keep is kept whole; a longer one ray by ray.
+    RayMemo& memo = indexed->rayMemo;
+    const bool whole = memo.open() && segments.size() <= RayMemo::kMostRaysInBatch;
+    if (whole)
+        if (const RayMemo::Answer* known = memo.FindBatch(segments, filter)) {
+            for (std::size_t k = 0; k < segments.size(); ++k) {
+                found[k] = known[k].found;
+                if (found[k]) hits[k] = known[k].hit;
+            }
+            return;
+        }
+    // The objects near any of the segments.
+    btVector3 low = segments.empty() ? btVector3(0, 0, 0) : segments[0].from;
+    btVector3 high = low;
+    for (const RaySegment& s : segments) {
+        low.setMin(s.from);
+        low.setMin(s.to);
+        high.setMax(s.from);
+        high.setMax(s.to);
+    }
+    const std::vector<RayCandidates::Entry>& near = indexed->rayCandidates.Near(*entries, low, high);
+    std::array<RayMemo::Answer, RayMemo::kMostRaysInBatch> answers;
     for (std::size_t k = 0; k < segments.size(); ++k) {
         const btVector3& from = segments[k].from;
         const btVector3& to = segments[k].to;
-        found[k] = Nearest(&indexed->rayMemo, from, to, filter, hits[k], [&](ClosestRay& ray) {
-            if (near == nullptr) {
-                btVector3 low = segments[0].from, high = segments[0].from;
-                for (const RaySegment& s : segments) {
-                    low.setMin(s.from);
-                    low.setMin(s.to);
-                    high.setMax(s.from);
-                    high.setMax(s.to);
-                }
-                near = &indexed->rayCandidates.Near(*entries, low, high);
-            }
-            CastAmong(*indexed, *near, from, to, ray);
-        });
+        const auto cast = [&](ClosestRay& ray) { CastAmong(*indexed, near, from, to, ray); };
+        if (!whole) {
+            found[k] = Nearest(&memo, from, to, filter, hits[k], cast);
+            continue;
+        }
+        ClosestRay ray(from, to, filter);
+        cast(ray);
+        answers[k] = RayMemo::Answer{ray.hasHit(), ray.best};
+        found[k] = ray.hasHit();
+        if (found[k]) hits[k] = ray.best;
     }
+    if (whole) memo.KeepBatch(segments, filter, std::span(answers.data(), segments.size()));
 }
 
 void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
