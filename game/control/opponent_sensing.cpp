@@ -37,16 +37,26 @@ void OpponentControl::Sensors() {
     const engine::Vec3 up = self.up();
     engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(gameObject().scene());
 
+    // The turns about the racer's up by the angled and side rays' fixed angles: the sines
+    // and cosines of their half angles are those of the same turns about world up, worked
+    // out once, so that each turn is AngleAxis(angle, up) to the bit.
+    static const std::array<engine::Quat, 4> kAboutWorldUp = {
+        engine::AngleAxis(kAngledRayDegrees, engine::kVecUp), engine::AngleAxis(-kAngledRayDegrees, engine::kVecUp),
+        engine::AngleAxis(kSideRayDegrees, engine::kVecUp), engine::AngleAxis(-kSideRayDegrees, engine::kVecUp)};
+    const engine::Vec3 axis = engine::Normalized(up);
+    const auto turned = [&](std::size_t k) {
+        const engine::Quat& w = kAboutWorldUp[k];
+        return engine::Rotate(axis == engine::Vec3{0.0f} ? engine::kQuatIdentity : engine::Quat{w.w, axis * w.y}, forward);
+    };
     // All seven in one batch: they lie within a few metres of each other.
-    const auto turned = [&](float degrees) { return engine::Rotate(engine::AngleAxis(degrees, up), forward); };
     const std::array<engine::PhysicsWorld::Ray, 7> rays = {{
         {origin, forward, forwardDistance},
         {origin + right * forwardLateralDistance, forward, forwardDistance},
         {origin - right * forwardLateralDistance, forward, forwardDistance},
-        {origin, turned(kAngledRayDegrees), angleDistance},
-        {origin, turned(-kAngledRayDegrees), angleDistance},
-        {origin, turned(kSideRayDegrees), sidewayDistance},
-        {origin, turned(-kSideRayDegrees), sidewayDistance},
+        {origin, turned(0), angleDistance},
+        {origin, turned(1), angleDistance},
+        {origin, turned(2), sidewayDistance},
+        {origin, turned(3), sidewayDistance},
     }};
     std::array<engine::RaycastHit, rays.size()> hits;
     physics.RaycastEach(rays, hits);
