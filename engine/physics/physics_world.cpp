@@ -58,7 +58,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     return true;
 }
 
-int PhysicsWorld::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, uint32_t layerMask, QueryTriggerInteraction triggers) {
+int PhysicsWorld::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, uint32_t layerMask, QueryTriggerInteraction triggers,
+                              const Rigidbody* lookThrough) {
     impl_->PrepareQueries();
     const RayFilter filter = MakeFilter(*impl_, layerMask, triggers);
     // A handful at a time, so that no batch needs memory of its own; as many as the memo
@@ -83,7 +84,7 @@ int PhysicsWorld::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> h
         }
         bool found[kBatch];
         RayHit answers[kBatch];
-        physics_internal::CastRays(impl_->dynamics(), std::span(segments, n), filter, found, answers);
+        physics_internal::CastRays(impl_->dynamics(), std::span(segments, n), filter, found, answers, lookThrough);
         for (std::size_t k = 0; k < n; ++k) {
             if (!found[k]) continue;
             Fill(answers[k], lengths[k], hits[indices[k]]);

@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/raycast_hit.h"
+#include "engine/physics/rigidbody.h"
 #include "game/control/opponent_control.h"
 #include "game/vehicle/drive_effects.h"
 
@@ -59,7 +60,8 @@ void OpponentControl::Sensors() {
         {origin, turned(3), sidewayDistance},
     }};
     std::array<engine::RaycastHit, rays.size()> hits;
-    physics.RaycastEach(rays, hits);
+    // Through the racer's own body, which LookPastSelf would look through anyway.
+    physics.RaycastEach(rays, hits, engine::kDefaultRaycastLayers, engine::QueryTriggerInteraction::UseGlobal, body_->Get());
 
     const auto seen = [&](std::size_t k) { return LookPastSelf(physics, rays[k].origin, rays[k].direction, rays[k].maxDistance, hits[k]); };
     if (seen(0)) {
@@ -83,6 +85,8 @@ void OpponentControl::Sensors() {
 // Rays from inside one of the racer's own shapes already see out of it; one that starts
 // outside (a low sensor under a raised body, an outer forward ray beside a wide one)
 // would otherwise report the racer itself as an obstacle, or as a racer to overtake.
+// The batch passes through the colliders on the racer's body; any other collider of the
+// racer's is looked through here.
 bool OpponentControl::LookPastSelf(engine::PhysicsWorld& physics, engine::Vec3 origin, engine::Vec3 direction, float length,
                                    engine::RaycastHit& hit) {
     const engine::Transform& self = transform();

@@ -388,6 +388,12 @@ bool Nearest(RayMemo* memo, const btVector3& from, const btVector3& to, const Ra
     return true;
 }
 
+// The record of body if object is its, else null.
+const BodyRecord* RecordIfOf(const btCollisionObject* object, const Rigidbody& body) {
+    const ObjectInfo* info = InfoOf(object);
+    return info != nullptr && info->owner != nullptr && info->owner->rb == &body ? info->owner : nullptr;
+}
+
 }  // namespace
 
 bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
@@ -396,13 +402,24 @@ bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
                    [&](ClosestRay& ray) { Cast(world, from, to, filter.hitTriggers, ray); });
 }
 
-void CastRays(btCollisionWorld& world, std::span<const RaySegment> segments, const RayFilter& filter, std::span<bool> found,
-              std::span<RayHit> hits) {
+void CastRays(btCollisionWorld& world, std::span<const RaySegment> segments, const RayFilter& given, std::span<bool> found,
+              std::span<RayHit> hits, const Rigidbody* lookThrough) {
+    RayFilter filter = given;
     IndexedDynamicsWorld* indexed = Indexed(world);
     const std::vector<RayCandidates::Entry>* entries = nullptr;
     if (indexed != nullptr) {
         RayCandidates& candidates = Candidates(*indexed);
         entries = filter.hitTriggers ? &candidates.all() : &candidates.solids();
+    }
+    // The lists hold every body, beside few other objects on a track.
+    if (lookThrough != nullptr && filter.ignoreBody == nullptr) {
+        if (entries != nullptr) {
+            for (std::size_t k = 0; k < entries->size() && filter.ignoreBody == nullptr; ++k)
+                filter.ignoreBody = RecordIfOf((*entries)[k].object, *lookThrough);
+        } else {
+            const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+            for (int k = 0; k < objects.size() && filter.ignoreBody == nullptr; ++k) filter.ignoreBody = RecordIfOf(objects[k], *lookThrough);
+        }
     }
     if (entries == nullptr || entries->size() > kMostObjectsToScan) {
         for (std::size_t k = 0; k < segments.size(); ++k) found[k] = CastRay(world, segments[k].from, segments[k].to, filter, hits[k]);

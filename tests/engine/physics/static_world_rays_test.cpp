@@ -424,7 +424,8 @@ TEST(StaticWorldRays, SeeABodysPartsWhereTheSamePartsStandingAloneAre) {
 // A batch of rays sees what each ray cast alone sees, bit for bit: in batches of every
 // size up to past the engine's own chunk of rays, fans of sensor rays about a body of
 // boxes and a sphere among them, rays of no length or no direction in between, with the
-// world standing still (answers kept between steps) and while nothing is kept.
+// world standing still (answers kept between steps) and while nothing is kept; and one
+// that looks through a body sees what lies past it.
 TEST(StaticWorldRays, ABatchSeesWhatEachOfItsRaysSeesAlone) {
     World world;
     Scene& s = world.activeScene();
@@ -481,6 +482,24 @@ TEST(StaticWorldRays, ABatchSeesWhatEachOfItsRaysSeesAlone) {
         }
     }
     for (const char* name : {"Road", "Wall", "Terrain", "Crate", "Cart", "Ball"}) EXPECT_GE(hits[name], 10) << name;
+
+    // Looking through the cart, a ray sees the nearest of all its hits that is not on it.
+    const Rigidbody* cartBody = cart.GetComponent<Rigidbody>();
+    int behindCart = 0;
+    std::vector<RaycastHit> all;
+    for (std::size_t k = 0; k < rays.size(); ++k) {
+        const PhysicsWorld::Ray ray{rays[k].origin, rays[k].direction, rays[k].length};
+        RaycastHit hit;
+        physics.RaycastEach(std::span(&ray, 1), std::span(&hit, 1), kDefaultRaycastLayers, QueryTriggerInteraction::UseGlobal, cartBody);
+        physics.RaycastAll(ray.origin, ray.direction, ray.maxDistance, all);
+        const auto past = std::find_if(all.begin(), all.end(), [&](const RaycastHit& h) { return h.rigidbody() != cartBody; });
+        ASSERT_EQ(hit.collider != nullptr, past != all.end()) << "ray " << k;
+        if (past == all.end()) continue;
+        EXPECT_EQ(hit.collider, past->collider) << "ray " << k;
+        EXPECT_EQ(hit.distance, past->distance) << "ray " << k;
+        if (past != all.begin()) ++behindCart;
+    }
+    EXPECT_GE(behindCart, 10);
 }
 
 }  // namespace
