@@ -23,6 +23,7 @@ std::array<float, 6> Ends(const RaySegment& s) { return {s.from.x(), s.from.y(),
 void RayMemo::Forget() {
     ++epoch_;
     batchesUsed_ = 0;
+    nextBatch_ = 0;
     if (used_ == 0) return;
     ++generation_;  // every slot reads as free without touching them
     used_ = 0;
@@ -87,8 +88,15 @@ const RayMemo::Answer* RayMemo::FindBatch(std::span<const RaySegment> segments, 
 
 void RayMemo::KeepBatch(std::span<const RaySegment> segments, const RayFilter& filter, std::span<const Answer> answers) {
     if (!open_ || segments.size() > kMostRaysInBatch) return;
-    if (batchesUsed_ == batches_.size()) batches_.emplace_back();
-    Batch& batch = batches_[batchesUsed_++];
+    std::size_t b = batchesUsed_;
+    if (batchesUsed_ < kMostBatches) {
+        if (batchesUsed_ == batches_.size()) batches_.emplace_back();
+        ++batchesUsed_;
+    } else {
+        b = nextBatch_;
+        nextBatch_ = (nextBatch_ + 1) % kMostBatches;
+    }
+    Batch& batch = batches_[b];
     batch.count = segments.size();
     batch.filter = filter;
     for (std::size_t k = 0; k < segments.size(); ++k) {

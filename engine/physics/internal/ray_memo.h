@@ -59,6 +59,10 @@ public:
     // Batches of rays cast together are kept whole: one look answers all of a racer's
     // sensors, where a look per ray would cost about what it saves.
     static constexpr std::size_t kMostRaysInBatch = 8;
+    // A frame casts a batch per racer. A world that stands still for long (no steps, so
+    // no Forget) keeps only the latest this many, each new one taking the oldest one's
+    // place, so that a look stays short.
+    static constexpr std::size_t kMostBatches = 32;
     // The answers kept for exactly these segments under filter (one per segment, in their
     // order) since the last Forget, or null.
     const Answer* FindBatch(std::span<const RaySegment> segments, const RayFilter& filter) const;
@@ -82,8 +86,9 @@ private:
     std::size_t Home(const Key& key) const;
     void Grow();
 
-    std::vector<Batch> batches_;   // the first batchesUsed_ are kept; few a frame (one per racer)
+    std::vector<Batch> batches_;  // the first batchesUsed_ are kept
     std::size_t batchesUsed_ = 0;
+    std::size_t nextBatch_ = 0;  // where the next one goes once all kMostBatches are kept
     std::vector<Slot> slots_;  // open addressing, a power of two long
     std::size_t used_ = 0;
     uint64_t generation_ = 1;

@@ -103,6 +103,31 @@ TEST(RayMemo, AnswersOnlyTheVeryBatchItWasGiven) {
     EXPECT_NE(memo.FindBatch(kept, filter), nullptr) << "kept beside another";
 }
 
+// A world that never steps keeps casting new batches: the latest ones stay answered,
+// each with its own answers.
+TEST(RayMemo, KeepsTheLatestBatchesOfAWorldThatStandsStill) {
+    using physics_internal::RaySegment;
+    const RayFilter filter;
+    const auto batchOf = [](int n) {
+        const float x = static_cast<float>(n);
+        return std::vector<RaySegment>{{{x, 1, 0}, {x, -1, 0}}, {{x, 1, 0}, {x + 1, 1, 0}}};
+    };
+    RayMemo memo;
+    constexpr int kBatches = 100;
+    for (int n = 0; n < kBatches; ++n) {
+        const std::vector<RayMemo::Answer> answers = {HitAt(static_cast<float>(n) / kBatches), RayMemo::Answer{}};
+        memo.KeepBatch(batchOf(n), filter, answers);
+    }
+    for (int n = kBatches - static_cast<int>(RayMemo::kMostBatches); n < kBatches; ++n) {
+        const RayMemo::Answer* known = memo.FindBatch(batchOf(n), filter);
+        ASSERT_NE(known, nullptr) << n;
+        EXPECT_TRUE(known[0].found) << n;
+        EXPECT_EQ(known[0].hit.fraction, static_cast<float>(n) / kBatches) << n;
+        EXPECT_FALSE(known[1].found) << n;
+    }
+    EXPECT_EQ(memo.FindBatch(batchOf(0), filter), nullptr) << "the oldest gave way";
+}
+
 // A batch cast again after a step sees where the step left things, not the kept answers.
 TEST(RayMemo, BatchesCastAgainAfterAStepSeeWhatMoved) {
     World world;
