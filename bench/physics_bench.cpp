@@ -4,6 +4,7 @@
 // barrier walls.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -16,6 +17,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -223,5 +225,42 @@ void BM_RaycastSensorAlongTrack(benchmark::State& state) {
     state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RaycastSensorAlongTrack);
+
+// A racer's seven sensor rays from points along the road (never the same point twice, so
+// that no answer is kept from an earlier fan), cast one by one (0) or as a batch (1). The
+// world steps (untimed) after every six racers' six frames, as in a race, so that what is
+// kept between steps stays as short as in a race.
+void BM_SensorFanAlongTrack(benchmark::State& state) {
+    Race race;
+    const bool batch = state.range(0) != 0;
+    const Quat turns[4] = {AngleAxis(30, kVecUp), AngleAxis(-30, kVecUp), AngleAxis(90, kVecUp), AngleAxis(-90, kVecUp)};
+    double station = 0;
+    int hits = 0;
+    std::array<PhysicsWorld::Ray, 7> rays;
+    std::array<RaycastHit, 7> found;
+    int fans = 0;
+    for (auto _ : state) {
+        if (++fans % 36 == 0) {
+            state.PauseTiming();
+            race.Step();
+            state.ResumeTiming();
+        }
+        station = std::fmod(station + std::numbers::phi - 1, 1.0);
+        const float t = static_cast<float>(station);
+        const Vec3 origin = Centre(t) + Vec3(0, 1, 0);
+        const Vec3 forward = Tangent(t), side = Side(t);
+        rays = {{{origin, forward, 18}, {origin + side, forward, 18}, {origin - side, forward, 18}, {origin, turns[0] * forward, 18},
+                 {origin, turns[1] * forward, 18}, {origin, turns[2] * forward, 10}, {origin, turns[3] * forward, 10}}};
+        if (batch) {
+            hits += race.physics->RaycastEach(rays, found);
+        } else {
+            for (std::size_t k = 0; k < rays.size(); ++k)
+                hits += race.physics->Raycast(rays[k].origin, rays[k].direction, rays[k].maxDistance, found[k]);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits_per_fan"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SensorFanAlongTrack)->Arg(0)->Arg(1);
 
 }  // namespace

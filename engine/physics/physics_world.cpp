@@ -5,6 +5,7 @@
 #include "engine/math/vector_math.h"
 #include "engine/physics/internal/bullet_math.h"
 #include "engine/physics/internal/physics_world_impl.h"
+#include "engine/physics/internal/ray_memo.h"
 #include "engine/physics/internal/ray_queries.h"
 
 namespace engine {
@@ -60,6 +61,42 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
         return false;
     Fill(found, length, hit);
     return true;
+}
+
+int PhysicsWorld::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, uint32_t layerMask, QueryTriggerInteraction triggers,
+                              const Rigidbody* lookThrough) {
+    impl_->PrepareQueries();
+    const RayFilter filter = MakeFilter(*impl_, layerMask, triggers);
+    // A handful at a time, so that no batch needs memory of its own; as many as the memo
+    // keeps together.
+    constexpr std::size_t kBatch = physics_internal::RayMemo::kMostRaysInBatch;
+    int count = 0;
+    for (std::size_t first = 0; first < rays.size(); first += kBatch) {
+        physics_internal::RaySegment segments[kBatch];
+        std::size_t indices[kBatch];
+        float lengths[kBatch];
+        std::size_t n = 0;
+        for (std::size_t k = first; k < std::min(rays.size(), first + kBatch); ++k) {
+            hits[k] = RaycastHit{};
+            const Vec3 dir = Normalized(rays[k].direction);
+            const float length = std::min(rays[k].maxDistance, kRayInfinity);
+            if (dir == Vec3(0) || !(length > 0)) continue;
+            const Vec3& origin = rays[k].origin;
+            segments[n] = {physics_internal::ToBt(origin), physics_internal::ToBt(origin + dir * length)};
+            indices[n] = k;
+            lengths[n] = length;
+            ++n;
+        }
+        bool found[kBatch];
+        RayHit answers[kBatch];
+        physics_internal::CastRays(impl_->dynamics(), std::span(segments, n), filter, found, answers, lookThrough);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!found[k]) continue;
+            Fill(answers[k], lengths[k], hits[indices[k]]);
+            ++count;
+        }
+    }
+    return count;
 }
 
 bool PhysicsWorld::Linecast(Vec3 start, Vec3 end, RaycastHit& hit, uint32_t layerMask, QueryTriggerInteraction triggers) {

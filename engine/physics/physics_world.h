@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -22,6 +23,8 @@
 #include "engine/physics/raycast_hit.h"
 
 namespace engine {
+
+class Rigidbody;
 
 namespace physics_internal {
 class PhysicsWorldImpl;
@@ -48,6 +51,19 @@ public:
     // The first hit along the ray within maxDistance. direction need not be unit.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask = kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // One ray of a batch, as Raycast takes it.
+    struct Ray {
+        Vec3 origin;
+        Vec3 direction;     // need not be unit
+        float maxDistance;  // m
+    };
+    // The first hit of each ray (hits[k] for rays[k], its collider null for a miss): the
+    // very hits Raycast gives one ray at a time, for less when the rays lie close together
+    // (a racer's sensors): the world's objects are sorted out once for the lot. hits is at
+    // least as long as rays. Returns the number of rays that hit. With lookThrough, the
+    // rays pass through that body's colliders (a racer's own, for rays cast from it).
+    int RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, uint32_t layerMask = kDefaultRaycastLayers,
+                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal, const Rigidbody* lookThrough = nullptr);
     // The first hit on the segment from start to end.
     bool Linecast(Vec3 start, Vec3 end, RaycastHit& hit, uint32_t layerMask = kDefaultRaycastLayers,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -172,13 +172,10 @@ private:
     void StartOvertaking(engine::GameObject& racer);
     void ReadVehicleSpeed();
     void WriteInputs(float motor, float brake, float steer);
-    // A ray of the sensors; the racer's own colliders are looked through.
-    bool Cast(engine::PhysicsWorld& physics, engine::Vec3 origin, engine::Vec3 direction, float length,
-              engine::RaycastHit& hit);
-    // A side or angled ray: a hit flags the side; a live racer sets avoidanceSteer to
-    // awaySign × half the avoidance sensitivity.
-    void SideRay(engine::PhysicsWorld& physics, engine::Vec3 origin, engine::Vec3 direction, float length, bool& side,
-                 float awaySign);
+    // Whether a ray of the sensors, its first hit as cast, sees something past the
+    // racer's own colliders, which are looked through (hit then holds what it sees).
+    bool LookPastSelf(engine::PhysicsWorld& physics, engine::Vec3 origin, engine::Vec3 direction, float length,
+                      engine::RaycastHit& hit);
 
     engine::RuntimeOnly<engine::Handle<engine::Rigidbody>> body_;
     // The newest overtaking and reversing sequences; older ones stop at their next turn.

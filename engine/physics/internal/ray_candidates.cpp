@@ -10,6 +10,20 @@ const HeightFieldRay* RayCandidates::HeightFieldOf(const btCollisionObject* obje
     return nullptr;
 }
 
+const std::vector<RayCandidates::Entry>& RayCandidates::Near(const std::vector<Entry>& list, const btVector3& low, const btVector3& high) {
+    near_.clear();
+    for (const Entry& entry : list) {
+        const btBroadphaseProxy* proxy = entry.object->getBroadphaseHandle();
+        if (proxy == nullptr) continue;
+        const btVector3& min = proxy->m_aabbMin;
+        const btVector3& max = proxy->m_aabbMax;
+        if (low.x() > max.x() || high.x() < min.x() || low.z() > max.z() || high.z() < min.z() || low.y() > max.y() || high.y() < min.y())
+            continue;
+        near_.push_back(entry);
+    }
+    return near_;
+}
+
 void RayCandidates::Rebuild(const btCollisionObjectArray& objects, StaticTriggerIndex* triggers, uint64_t objectsVersion,
                             uint64_t indexVersion) {
     objectsVersion_ = objectsVersion;

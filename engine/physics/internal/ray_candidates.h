@@ -52,6 +52,10 @@ public:
     const std::vector<Entry>& staticTriggers() const { return staticTriggers_; }  // the end of all()
     // The march for object, when it is a height field the lists know of.
     const HeightFieldRay* HeightFieldOf(const btCollisionObject* object) const;
+    // The entries of list (one of the lists above) whose bounds meet the box low..high, in
+    // the list's order: what a few rays within that box need look at. Good until the next
+    // call.
+    const std::vector<Entry>& Near(const std::vector<Entry>& list, const btVector3& low, const btVector3& high);
 
 private:
     void Rebuild(const btCollisionObjectArray& objects, StaticTriggerIndex* triggers, uint64_t objectsVersion, uint64_t indexVersion);
@@ -60,6 +64,7 @@ private:
     std::vector<Entry> all_;
     std::vector<Entry> staticTriggers_;
     std::vector<HeightFieldRay> heightFields_;
+    std::vector<Entry> near_;
     std::vector<std::vector<PartPose>> partPoses_;  // by slot
     std::vector<uint64_t> partEpochs_;               // by slot; 0: never worked out
     uint64_t objectsVersion_ = UINT64_MAX;

@@ -8,7 +8,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/physics/internal/ray_queries.h"
@@ -54,7 +56,27 @@ public:
     // Keeps the answer for the key Find did not know (nothing while closed).
     void Keep(const Key& key, std::size_t slot, const Answer& answer);
 
+    // Batches of rays cast together are kept whole: one look answers all of a racer's
+    // sensors, where a look per ray would cost about what it saves.
+    static constexpr std::size_t kMostRaysInBatch = 8;
+    // A frame casts a batch per racer. A world that stands still for long (no steps, so
+    // no Forget) keeps only the latest this many, each new one taking the oldest one's
+    // place, so that a look stays short.
+    static constexpr std::size_t kMostBatches = 32;
+    // The answers kept for exactly these segments under filter (one per segment, in their
+    // order) since the last Forget, or null.
+    const Answer* FindBatch(std::span<const RaySegment> segments, const RayFilter& filter) const;
+    // Keeps the answers of a batch FindBatch did not know (nothing while closed, or for a
+    // batch longer than kMostRaysInBatch).
+    void KeepBatch(std::span<const RaySegment> segments, const RayFilter& filter, std::span<const Answer> answers);
+
 private:
+    struct Batch {
+        std::size_t count = 0;
+        RayFilter filter;
+        std::array<float, 6 * kMostRaysInBatch> rays{};  // per segment: from, then to
+        std::array<Answer, kMostRaysInBatch> answers;
+    };
     struct Slot {
         uint64_t generation = 0;  // the slot is in use when it equals generation_
         Key key{btVector3(0, 0, 0), btVector3(0, 0, 0), RayFilter{}};
@@ -64,6 +86,9 @@ private:
     std::size_t Home(const Key& key) const;
     void Grow();
 
+    std::vector<Batch> batches_;  // the first batchesUsed_ are kept
+    std::size_t batchesUsed_ = 0;
+    std::size_t nextBatch_ = 0;  // where the next one goes once all kMostBatches are kept
     std::vector<Slot> slots_;  // open addressing, a power of two long
     std::size_t used_ = 0;
     uint64_t generation_ = 1;

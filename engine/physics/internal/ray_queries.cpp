@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 
 #include "engine/physics/internal/indexed_dynamics_world.h"
@@ -326,33 +327,50 @@ void Scan(const std::vector<RayCandidates::Entry>& entries, const btVector3& fro
     }
 }
 
-// The static meshes first: a near hit there lets the rest stop early.
-void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers,
-          FilteredRay& result) {
-    if (typeid(world) != typeid(IndexedDynamicsWorld)) {
-        world.rayTest(from, to, result);  // a world without the engine's index
-        return;
-    }
-    auto& indexed = static_cast<IndexedDynamicsWorld&>(world);
-    indexed.staticMeshes.Raycast(from, to, result);
-    RayCandidates& candidates = indexed.rayCandidates;
-    candidates.Refresh(indexed.getCollisionObjectArray(), indexed.staticTriggers, indexed.objectsVersion(), indexed.staticMeshes.version());
-    WorldRay ray(from, to, result, candidates, indexed.rayMemo.open() ? indexed.rayMemo.epoch() : 0);
-    const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
-    if (entries.size() > kMostObjectsToScan) {
-        ray.PrepareSlabs();
-        world.getBroadphase()->rayTest(from, to, ray);
-        // The static trigger boxes are kept out of the broad phase.
-        if (hitTriggers) Scan(candidates.staticTriggers(), from, to, ray);
-        return;
-    }
+IndexedDynamicsWorld* Indexed(btCollisionWorld& world) {
+    return typeid(world) == typeid(IndexedDynamicsWorld) ? &static_cast<IndexedDynamicsWorld&>(world) : nullptr;
+}
+
+// The lists of objects the world's rays look at, brought up to date.
+RayCandidates& Candidates(IndexedDynamicsWorld& world) {
+    RayCandidates& candidates = world.rayCandidates;
+    candidates.Refresh(world.getCollisionObjectArray(), world.staticTriggers, world.objectsVersion(), world.staticMeshes.version());
+    return candidates;
+}
+
+// The static meshes first: a near hit there lets the rest stop early. entries: the
+// objects to scan, all those whose bounds may meet the segment among them.
+void CastAmong(IndexedDynamicsWorld& world, const std::vector<RayCandidates::Entry>& entries, const btVector3& from, const btVector3& to,
+               FilteredRay& result) {
+    world.staticMeshes.Raycast(from, to, result);
+    WorldRay ray(from, to, result, world.rayCandidates, world.rayMemo.open() ? world.rayMemo.epoch() : 0);
     Scan(entries, from, to, ray);
 }
 
-}  // namespace
+void Cast(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool hitTriggers, FilteredRay& result) {
+    IndexedDynamicsWorld* indexed = Indexed(world);
+    if (indexed == nullptr) {
+        world.rayTest(from, to, result);  // a world without the engine's index
+        return;
+    }
+    RayCandidates& candidates = Candidates(*indexed);
+    const std::vector<RayCandidates::Entry>& entries = hitTriggers ? candidates.all() : candidates.solids();
+    if (entries.size() <= kMostObjectsToScan) {
+        CastAmong(*indexed, entries, from, to, result);
+        return;
+    }
+    indexed->staticMeshes.Raycast(from, to, result);
+    WorldRay ray(from, to, result, candidates, indexed->rayMemo.open() ? indexed->rayMemo.epoch() : 0);
+    ray.PrepareSlabs();
+    world.getBroadphase()->rayTest(from, to, ray);
+    // The static trigger boxes are kept out of the broad phase.
+    if (hitTriggers) Scan(candidates.staticTriggers(), from, to, ray);
+}
 
-bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
-    RayMemo* memo = typeid(world) == typeid(IndexedDynamicsWorld) ? &static_cast<IndexedDynamicsWorld&>(world).rayMemo : nullptr;
+// The nearest hit of one segment, from the memo when it knows it; cast(ClosestRay&)
+// finds it otherwise.
+template <class CastFn>
+bool Nearest(RayMemo* memo, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit, CastFn&& cast) {
     const bool remember = memo != nullptr && memo->open();
     std::size_t slot = 0;
     if (remember) {
@@ -363,11 +381,87 @@ bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
         }
     }
     ClosestRay ray(from, to, filter);
-    Cast(world, from, to, filter.hitTriggers, ray);
+    cast(ray);
     if (remember) memo->Keep(RayMemo::Key(from, to, filter), slot, RayMemo::Answer{ray.hasHit(), ray.best});
     if (!ray.hasHit()) return false;
     hit = ray.best;
     return true;
+}
+
+// The record of body if object is its, else null.
+const BodyRecord* RecordIfOf(const btCollisionObject* object, const Rigidbody& body) {
+    const ObjectInfo* info = InfoOf(object);
+    return info != nullptr && info->owner != nullptr && info->owner->rb == &body ? info->owner : nullptr;
+}
+
+}  // namespace
+
+bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit) {
+    IndexedDynamicsWorld* indexed = Indexed(world);
+    return Nearest(indexed != nullptr ? &indexed->rayMemo : nullptr, from, to, filter, hit,
+                   [&](ClosestRay& ray) { Cast(world, from, to, filter.hitTriggers, ray); });
+}
+
+void CastRays(btCollisionWorld& world, std::span<const RaySegment> segments, const RayFilter& given, std::span<bool> found,
+              std::span<RayHit> hits, const Rigidbody* lookThrough) {
+    RayFilter filter = given;
+    IndexedDynamicsWorld* indexed = Indexed(world);
+    const std::vector<RayCandidates::Entry>* entries = nullptr;
+    if (indexed != nullptr) {
+        RayCandidates& candidates = Candidates(*indexed);
+        entries = filter.hitTriggers ? &candidates.all() : &candidates.solids();
+    }
+    // The lists hold every body, beside few other objects on a track.
+    if (lookThrough != nullptr && filter.ignoreBody == nullptr) {
+        if (entries != nullptr) {
+            for (std::size_t k = 0; k < entries->size() && filter.ignoreBody == nullptr; ++k)
+                filter.ignoreBody = RecordIfOf((*entries)[k].object, *lookThrough);
+        } else {
+            const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+            for (int k = 0; k < objects.size() && filter.ignoreBody == nullptr; ++k) filter.ignoreBody = RecordIfOf(objects[k], *lookThrough);
+        }
+    }
+    if (entries == nullptr || entries->size() > kMostObjectsToScan) {
+        for (std::size_t k = 0; k < segments.size(); ++k) found[k] = CastRay(world, segments[k].from, segments[k].to, filter, hits[k]);
+        return;
+    }
+    // A batch the memo can keep is kept whole; a longer one ray by ray.
+    RayMemo& memo = indexed->rayMemo;
+    const bool whole = memo.open() && segments.size() <= RayMemo::kMostRaysInBatch;
+    if (whole)
+        if (const RayMemo::Answer* known = memo.FindBatch(segments, filter)) {
+            for (std::size_t k = 0; k < segments.size(); ++k) {
+                found[k] = known[k].found;
+                if (found[k]) hits[k] = known[k].hit;
+            }
+            return;
+        }
+    // The objects near any of the segments.
+    btVector3 low = segments.empty() ? btVector3(0, 0, 0) : segments[0].from;
+    btVector3 high = low;
+    for (const RaySegment& s : segments) {
+        low.setMin(s.from);
+        low.setMin(s.to);
+        high.setMax(s.from);
+        high.setMax(s.to);
+    }
+    const std::vector<RayCandidates::Entry>& near = indexed->rayCandidates.Near(*entries, low, high);
+    std::array<RayMemo::Answer, RayMemo::kMostRaysInBatch> answers;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const btVector3& from = segments[k].from;
+        const btVector3& to = segments[k].to;
+        const auto cast = [&](ClosestRay& ray) { CastAmong(*indexed, near, from, to, ray); };
+        if (!whole) {
+            found[k] = Nearest(&memo, from, to, filter, hits[k], cast);
+            continue;
+        }
+        ClosestRay ray(from, to, filter);
+        cast(ray);
+        answers[k] = RayMemo::Answer{ray.hasHit(), ray.best};
+        found[k] = ray.hasHit();
+        if (found[k]) hits[k] = ray.best;
+    }
+    if (whole) memo.KeepBatch(segments, filter, std::span(answers.data(), segments.size()));
 }
 
 void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,

@@ -7,9 +7,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/physics/internal/records.h"
+
+namespace engine {
+class Rigidbody;
+}
 
 namespace engine::physics_internal {
 
@@ -27,8 +32,20 @@ struct RayHit {
     int triangleIndex = -1;
 };
 
+struct RaySegment {
+    btVector3 from;
+    btVector3 to;
+};
+
 // The nearest hit on the segment from → to; false when nothing is hit.
 bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter, RayHit& hit);
+// The nearest hit of each segment (found[k] and hits[k] for segments[k]), the very hits
+// CastRay gives them one at a time; the world's objects are sorted out once for the lot,
+// which pays for a few segments that lie close together (a racer's sensors). found and
+// hits are at least as long as segments. lookThrough, if given and in the world, is
+// ignored as filter.ignoreBody is.
+void CastRays(btCollisionWorld& world, std::span<const RaySegment> segments, const RayFilter& filter, std::span<bool> found,
+              std::span<RayHit> hits, const Rigidbody* lookThrough = nullptr);
 // Every hit on the segment, nearest first, appended to out.
 void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
                 std::vector<RayHit>& out);

@@ -25,11 +25,11 @@ void TriangleGrid::Build(std::vector<Corners> corners, std::vector<Id> ids) {
     ids_ = std::move(ids);
     const std::size_t count = ids_.size();
 
-    boxes_.resize(count);
+    std::vector<Box> boxes(count);
     float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
     float hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
     for (std::size_t t = 0; t < count; ++t) {
-        Box& box = boxes_[t];
+        Box& box = boxes[t];
         for (int axis = 0; axis < 3; ++axis) {
             const float a = corners_[t][axis], b = corners_[t][3 + axis], c = corners_[t][6 + axis];
             box.lo[axis] = std::min({a, b, c}) - kPad;
@@ -61,14 +61,16 @@ void TriangleGrid::Build(std::vector<Corners> corners, std::vector<Id> ids) {
         }
         std::vector<uint32_t> filled(pass == 1 ? cells : 0, 0);
         for (std::size_t t = 0; t < count; ++t) {
-            const Box& box = boxes_[t];
+            const Box& box = boxes[t];
             int c0, c1, r0, r1;
             grid_.CellsUnder(box.lo[0], box.hi[0], box.lo[2], box.hi[2], c0, c1, r0, r1);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c) {
                     const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid_.columns) + static_cast<std::size_t>(c);
                     if (pass == 0) ++firsts_[cell + 1];
-                    else refs_[firsts_[cell] + filled[cell]++] = static_cast<uint32_t>(t);
+                    else
+                        refs_[firsts_[cell] + filled[cell]++] = {box.hi[1], box.lo[1], box.lo[0], box.hi[0], box.lo[2], box.hi[2],
+                                                                 static_cast<uint32_t>(t)};
                 }
         }
     }
@@ -79,10 +81,10 @@ void TriangleGrid::Build(std::vector<Corners> corners, std::vector<Id> ids) {
         const auto begin = refs_.begin() + firsts_[c];
         const auto end = refs_.begin() + firsts_[c + 1];
         // Highest top first, so that a ray passing above the rest can stop looking.
-        std::stable_sort(begin, end, [&](uint32_t a, uint32_t b) { return boxes_[a].hi[1] > boxes_[b].hi[1]; });
+        std::stable_sort(begin, end, [](const Ref& a, const Ref& b) { return a.topY > b.topY; });
         for (auto it = begin; it != end; ++it) {
-            cellBottoms_[c] = std::min(cellBottoms_[c], boxes_[*it].lo[1]);
-            cellTops_[c] = std::max(cellTops_[c], boxes_[*it].hi[1]);
+            cellBottoms_[c] = std::min(cellBottoms_[c], it->bottomY);
+            cellTops_[c] = std::max(cellTops_[c], it->topY);
         }
     }
     marks_.assign(count, 0);
@@ -141,12 +143,11 @@ void TriangleGrid::Raycast(Ray& ray) const {
         const float lo[3] = {std::min(xa, xb) - kPad, lowY, std::min(za, zb) - kPad};
         const float hi[3] = {std::max(xa, xb) + kPad, highY, std::max(za, zb) + kPad};
         for (uint32_t k = begin; k < end; ++k) {
-            const uint32_t t = refs_[k];
-            const Box& box = boxes_[t];
-            if (box.hi[1] < lo[1]) break;  // this and every later one lies below the ray
-            if (marks_[t] == mark || box.lo[1] > hi[1] || box.hi[0] < lo[0] || box.lo[0] > hi[0] || box.hi[2] < lo[2] ||
-                box.lo[2] > hi[2])
-                continue;
+            const Ref& ref = refs_[k];
+            if (ref.topY < lo[1]) break;  // this and every later one lies below the ray
+            if (ref.bottomY > hi[1] || ref.highX < lo[0] || ref.lowX > hi[0] || ref.highZ < lo[2] || ref.lowZ > hi[2]) continue;
+            const uint32_t t = ref.triangle;
+            if (marks_[t] == mark) continue;
             marks_[t] = mark;
             // The back end's test takes only a strictly nearer hit; a triangle given before
             // the nearest one also takes a hit at the same distance.

@@ -66,6 +66,17 @@ private:
         float lo[3];  // m, grown by kPad
         float hi[3];
     };
+    // A triangle as a cell lists it: its box beside its number, so that a ray's look at
+    // a cell reads one run of memory instead of a box per triangle from all over the map.
+    struct Ref {
+        float topY;  // m: the box, grown by kPad, its top first (a cell's refs are sorted by it)
+        float bottomY;
+        float lowX;
+        float highX;
+        float lowZ;
+        float highZ;
+        uint32_t triangle;
+    };
 
     // A triangle's box is grown by this much (m) before it is binned and compared with a
     // ray: the back end's test accepts points a hair outside a triangle's edges (about
@@ -77,9 +88,8 @@ private:
     XzGrid grid_;
     std::vector<Corners> corners_;
     std::vector<Id> ids_;             // in the order given: earlier ones win ties
-    std::vector<Box> boxes_;
     std::vector<uint32_t> firsts_;    // per cell and one more: where its triangles start in refs_
-    std::vector<uint32_t> refs_;      // triangle numbers, per cell highest top first
+    std::vector<Ref> refs_;           // per cell highest top first
     std::vector<float> cellBottoms_;  // m: per cell, the lowest and highest point of its boxes
     std::vector<float> cellTops_;
     mutable std::vector<uint32_t> marks_;  // per triangle: the last ray that tested it

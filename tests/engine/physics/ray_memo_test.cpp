@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/physics/internal/ray_memo.h"
 #include "engine/physics/physics.h"
@@ -56,6 +58,100 @@ TEST(RayMemo, AnswersOnlyTheVeryRayAndFilterItWasGiven) {
         {"a body ignored", from, to, RayFilter{0xFFu, false, someBody}},
     };
     for (const auto& other : others) EXPECT_EQ(Find(memo, other.from, other.to, other.filter), nullptr) << other.what;
+}
+
+// A batch is answered only as the very same segments in the same order under the same
+// filter; it is forgotten with the rest, and not kept while closed.
+TEST(RayMemo, AnswersOnlyTheVeryBatchItWasGiven) {
+    using physics_internal::RaySegment;
+    const RaySegment a{{1, 2, 3}, {4, 5, 6}}, b{{0, 1, 0}, {0, -1, 0}}, c{{-3, 1, 2}, {7, 1, 2}};
+    const std::vector<RaySegment> kept = {a, b, c};
+    const RayFilter filter{0xFFu, false, nullptr};
+    const std::vector<RayMemo::Answer> answers = {HitAt(0.25f), RayMemo::Answer{}, HitAt(0.75f)};
+    RayMemo memo;
+    memo.KeepBatch(kept, filter, answers);
+    const RayMemo::Answer* known = memo.FindBatch(kept, filter);
+    ASSERT_NE(known, nullptr);
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        EXPECT_EQ(known[k].found, answers[k].found) << k;
+        EXPECT_EQ(known[k].hit.fraction, answers[k].hit.fraction) << k;
+    }
+
+    const RaySegment aNudged{{1, 2, std::nextafter(3.0f, 4.0f)}, {4, 5, 6}};
+    const struct {
+        const char* what;
+        std::vector<RaySegment> segments;
+        RayFilter filter;
+    } others[] = {
+        {"one end a rounding apart", {aNudged, b, c}, filter},
+        {"fewer segments", {a, b}, filter},
+        {"one more segment", {a, b, c, a}, filter},
+        {"another order", {a, c, b}, filter},
+        {"other layers", kept, RayFilter{0xFEu, false, nullptr}},
+        {"triggers hit", kept, RayFilter{0xFFu, true, nullptr}},
+    };
+    for (const auto& other : others) EXPECT_EQ(memo.FindBatch(other.segments, other.filter), nullptr) << other.what;
+
+    memo.Forget();
+    EXPECT_EQ(memo.FindBatch(kept, filter), nullptr) << "forgotten";
+    memo.Close();
+    memo.KeepBatch(kept, filter, answers);
+    EXPECT_EQ(memo.FindBatch(kept, filter), nullptr) << "closed";
+    memo.Open();
+    memo.KeepBatch(std::vector<RaySegment>{a}, filter, answers);
+    memo.KeepBatch(kept, filter, answers);
+    EXPECT_NE(memo.FindBatch(kept, filter), nullptr) << "kept beside another";
+}
+
+// A world that never steps keeps casting new batches: the latest ones stay answered,
+// each with its own answers.
+TEST(RayMemo, KeepsTheLatestBatchesOfAWorldThatStandsStill) {
+    using physics_internal::RaySegment;
+    const RayFilter filter;
+    const auto batchOf = [](int n) {
+        const float x = static_cast<float>(n);
+        return std::vector<RaySegment>{{{x, 1, 0}, {x, -1, 0}}, {{x, 1, 0}, {x + 1, 1, 0}}};
+    };
+    RayMemo memo;
+    constexpr int kBatches = 100;
+    for (int n = 0; n < kBatches; ++n) {
+        const std::vector<RayMemo::Answer> answers = {HitAt(static_cast<float>(n) / kBatches), RayMemo::Answer{}};
+        memo.KeepBatch(batchOf(n), filter, answers);
+    }
+    for (int n = kBatches - static_cast<int>(RayMemo::kMostBatches); n < kBatches; ++n) {
+        const RayMemo::Answer* known = memo.FindBatch(batchOf(n), filter);
+        ASSERT_NE(known, nullptr) << n;
+        EXPECT_TRUE(known[0].found) << n;
+        EXPECT_EQ(known[0].hit.fraction, static_cast<float>(n) / kBatches) << n;
+        EXPECT_FALSE(known[1].found) << n;
+    }
+    EXPECT_EQ(memo.FindBatch(batchOf(0), filter), nullptr) << "the oldest gave way";
+}
+
+// A batch cast again after a step sees where the step left things, not the kept answers.
+TEST(RayMemo, BatchesCastAgainAfterAStepSeeWhatMoved) {
+    World world;
+    Scene& s = world.activeScene();
+    GameObject& crate = s.CreateGameObject("Crate");
+    crate.transform().SetPosition({6, 0, 0});
+    Rigidbody& body = crate.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    crate.AddComponent<BoxCollider>().size = {1, 1, 1};
+    world.Tick(kStep);
+    PhysicsWorld& physics = PhysicsWorld::Of(s);
+    const std::vector<PhysicsWorld::Ray> rays = {{{0, 0, 0}, {1, 0, 0}, 20}, {{0, 0, 0}, {-1, 0, 0}, 20}, {{0, 0.2f, 0}, {1, 0, 0}, 20}};
+    std::vector<RaycastHit> hits(rays.size());
+    for (int pass = 0; pass < 2; ++pass) {  // the second from what was kept
+        ASSERT_EQ(physics.RaycastEach(rays, hits), 2);
+        EXPECT_NEAR(hits[0].distance, 5.5f, 1e-4f);
+        EXPECT_EQ(hits[1].collider, nullptr);
+        EXPECT_NEAR(hits[2].distance, 5.5f, 1e-4f);
+    }
+    body.SetVelocity({50, 0, 0});
+    world.Tick(kStep);
+    ASSERT_EQ(physics.RaycastEach(rays, hits), 2);
+    EXPECT_NEAR(hits[0].distance, 6.5f, 1e-3f);
+    EXPECT_NEAR(hits[2].distance, 6.5f, 1e-3f);
 }
 
 TEST(RayMemo, ForgetsOnRequestAndKeepsNothingWhileClosed) {

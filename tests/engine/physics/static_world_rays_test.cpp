@@ -10,6 +10,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
 #include "engine/physics/internal/bullet_math.h"
+#include "engine/physics/internal/indexed_dynamics_world.h"
 #include "engine/physics/internal/physics_world_impl.h"
 #include "engine/physics/internal/records.h"
 #include "engine/physics/physics.h"
@@ -428,6 +430,87 @@ TEST(StaticWorldRays, SeeABodysPartsWhereTheSamePartsStandingAloneAre) {
         EXPECT_NEAR(Distance(onBody->normal, alone->normal), 0, 1e-3f) << "ray " << k;
     }
     for (const char* name : {"Body", "Roof", "Ball"}) EXPECT_GE(hits[name], 10) << name;
+}
+
+// A batch of rays sees what each ray cast alone sees, bit for bit: in batches of every
+// size up to past the engine's own chunk of rays, fans of sensor rays about a body of
+// boxes and a sphere among them, rays of no length or no direction in between, with the
+// world standing still (answers kept between steps) and while nothing is kept; and one
+// that looks through a body sees what lies past it.
+TEST(StaticWorldRays, ABatchSeesWhatEachOfItsRaysSeesAlone) {
+    World world;
+    Scene& s = world.activeScene();
+    Build(s);
+    GameObject& cart = s.CreateGameObject("Cart");
+    cart.transform().SetPositionAndRotation({-12, 2.2f, 1}, Euler(0, 35, 0));
+    cart.AddComponent<Rigidbody>().isKinematic = true;
+    cart.AddComponent<BoxCollider>().size = {1.8f, 0.8f, 4};
+    GameObject& ball = s.CreateGameObject("Ball", &cart.transform());
+    ball.transform().SetLocalPosition({0, 0.2f, 2.6f});
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    world.Tick(kStep);
+    PhysicsWorld& physics = PhysicsWorld::Of(s);
+
+    std::vector<Ray> rays = Rays();
+    Random random(11);
+    for (int fan = 0; fan < 40; ++fan) {  // from inside, beside and around the cart
+        const Vec3 origin = Vec3{-12, 2.4f, 1} + Vec3{random.Range(-8.0f, 8.0f), random.Range(-0.5f, 0.5f), random.Range(-8.0f, 8.0f)};
+        const float heading = random.Range(0.0f, 360.0f);
+        for (float turn : {0.0f, 30.0f, -30.0f, 90.0f, -90.0f})
+            rays.push_back({origin, Rotate(AngleAxis(heading + turn, kVecUp), kVecForward), 18});
+    }
+    AimedRays(random, ball.transform().position(), 60, rays);
+    for (std::size_t k = 0; k < rays.size(); k += 13) rays.insert(rays.begin() + static_cast<long>(k), Ray{{0, 2, 0}, {0, 0, 0}, 10});
+    for (std::size_t k = 5; k < rays.size(); k += 17) rays.insert(rays.begin() + static_cast<long>(k), Ray{{0, 2, 0}, {0, -1, 0}, 0});
+
+    std::map<std::string, int> hits;
+    for (bool kept : {true, false}) {
+        if (!kept) static_cast<physics_internal::IndexedDynamicsWorld&>(physics.impl().dynamics()).rayMemo.Close();
+        std::size_t size = 1;
+        for (std::size_t first = 0; first < rays.size(); first += size, size = size % 19 + 1) {
+            const std::size_t count = std::min(size, rays.size() - first);
+            std::vector<PhysicsWorld::Ray> batch;
+            for (std::size_t k = first; k < first + count; ++k) batch.push_back({rays[k].origin, rays[k].direction, rays[k].length});
+            std::vector<RaycastHit> batchHits(count);
+            int found = 0;
+            for (int pass = 0; pass < 2; ++pass) found = physics.RaycastEach(batch, batchHits);  // the second from what was kept
+            int expectedFound = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                RaycastHit alone;
+                const bool seen = physics.Raycast(batch[k].origin, batch[k].direction, batch[k].maxDistance, alone);
+                const RaycastHit& hit = batchHits[k];
+                ASSERT_EQ(hit.collider != nullptr, seen) << "ray " << first + k;
+                if (!seen) continue;
+                ++expectedFound;
+                ++hits[alone.collider->gameObject().name];
+                EXPECT_EQ(hit.collider, alone.collider) << "ray " << first + k;
+                EXPECT_EQ(hit.distance, alone.distance) << "ray " << first + k;
+                EXPECT_EQ(hit.point, alone.point) << "ray " << first + k;
+                EXPECT_EQ(hit.normal, alone.normal) << "ray " << first + k;
+                EXPECT_EQ(hit.triangleIndex, alone.triangleIndex) << "ray " << first + k;
+            }
+            EXPECT_EQ(found, expectedFound) << "batch from ray " << first;
+        }
+    }
+    for (const char* name : {"Road", "Wall", "Terrain", "Crate", "Cart", "Ball"}) EXPECT_GE(hits[name], 10) << name;
+
+    // Looking through the cart, a ray sees the nearest of all its hits that is not on it.
+    const Rigidbody* cartBody = cart.GetComponent<Rigidbody>();
+    int behindCart = 0;
+    std::vector<RaycastHit> all;
+    for (std::size_t k = 0; k < rays.size(); ++k) {
+        const PhysicsWorld::Ray ray{rays[k].origin, rays[k].direction, rays[k].length};
+        RaycastHit hit;
+        physics.RaycastEach(std::span(&ray, 1), std::span(&hit, 1), kDefaultRaycastLayers, QueryTriggerInteraction::UseGlobal, cartBody);
+        physics.RaycastAll(ray.origin, ray.direction, ray.maxDistance, all);
+        const auto past = std::find_if(all.begin(), all.end(), [&](const RaycastHit& h) { return h.rigidbody() != cartBody; });
+        ASSERT_EQ(hit.collider != nullptr, past != all.end()) << "ray " << k;
+        if (past == all.end()) continue;
+        EXPECT_EQ(hit.collider, past->collider) << "ray " << k;
+        EXPECT_EQ(hit.distance, past->distance) << "ray " << k;
+        if (past != all.begin()) ++behindCart;
+    }
+    EXPECT_GE(behindCart, 10);
 }
 
 }  // namespace
