@@ -106,11 +106,13 @@ engine::Vec3 WaypointCircuit::GetRoutePosition(float dist) {
     const auto first = distances.begin();
     const int k = static_cast<int>(std::lower_bound(first, first + n, d) - first);
 
-    p1n = (k - 1 + n) % n;
+    // k lies in 0..n and n is at least 2, so each index wraps at most once: the wraps are
+    // a compare each instead of four divisions per query.
+    p1n = k >= 1 ? k - 1 : k - 1 + n;
     i = engine::Mathf::InverseLerp(distances[static_cast<std::size_t>(p1n)], distances[static_cast<std::size_t>(k)], d);
-    p0n = (k - 2 + n) % n;
-    p3n = (k + 1) % n;
-    p2n = k % n;
+    p0n = k >= 2 ? k - 2 : k - 2 + n;
+    p3n = k + 1 < n ? k + 1 : k + 1 - n;
+    p2n = k < n ? k : k - n;
 
     P0 = points[static_cast<std::size_t>(p0n)];
     P1 = points[static_cast<std::size_t>(p1n)];
@@ -123,13 +125,6 @@ RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
     const engine::Vec3 p = GetRoutePosition(dist);
     const engine::Vec3 q = GetRoutePosition(dist + 0.1f);
     return RoutePoint{p, engine::Normalized(q - p)};
-}
-
-engine::Vec3 WaypointCircuit::CatmullRom(engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2, engine::Vec3 p3, float i) {
-    const float i2 = i * i;
-    const float i3 = i2 * i;
-    return 0.5f * (2.0f * p1 + (p2 - p0) * i + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * i2 +
-                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * i3);
 }
 
 void WaypointCircuit::AddWaypointsFromChildren() {
