@@ -8,8 +8,6 @@
 
 namespace engine {
 namespace {
-World* g_current = nullptr;
-
 bool RunsBefore(const Behaviour* a, const Behaviour* b) {
     if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
     return a->Serial() < b->Serial();
@@ -66,8 +64,8 @@ struct ScenePasses {
     }
 };
 
-World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("Untitled")), previous_(g_current) {
-    g_current = this;
+World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("Untitled")), previous_(current_) {
+    MakeCurrent(this);
     time.fixedDeltaTime = settings.fixedTimestep;
     persistent_->world_ = this;
     active_->world_ = this;
@@ -76,17 +74,15 @@ World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), acti
 }
 
 World::~World() {
-    World* self = g_current;
-    g_current = this;
+    World* self = current_;
+    MakeCurrent(this);
     active_->Shutdown();
     persistent_->Shutdown();
     for (auto& c : coroutines_)
         if (c.handle) c.handle.destroy();
     coroutines_.clear();
-    g_current = self == this ? previous_ : self;
+    MakeCurrent(self == this ? previous_ : self);
 }
-
-World* World::Current() { return g_current; }
 
 void World::SetActiveScene(std::unique_ptr<Scene> scene) {
     active_->Shutdown();
@@ -132,8 +128,8 @@ void World::ForEachScene(const std::function<void(Scene&)>& fn) {
 }
 
 void World::Tick(float realDeltaSeconds) {
-    World* outer = g_current;
-    g_current = this;
+    World* outer = current_;
+    MakeCurrent(this);
 
     for (std::size_t i = 0; i < frameStartHooks_.size(); ++i) frameStartHooks_[i](realDeltaSeconds);
 
@@ -181,7 +177,7 @@ void World::Tick(float realDeltaSeconds) {
     if (queued_) SetActiveScene(std::move(queued_));
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
 
-    g_current = outer != nullptr ? outer : this;
+    MakeCurrent(outer != nullptr ? outer : this);
 }
 
 void World::RunFor(float seconds, float frameSeconds) {
