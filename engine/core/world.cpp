@@ -43,13 +43,15 @@ struct ScenePasses {
         }
     }
 
-    template <class Fn>
+    // Calls fn on every live, started behaviour whose callback for the pass is not known
+    // to be the empty default.
+    template <uint8_t Pass, class Fn>
     static void ForLive(Scene& s, Fn&& fn) {
         MergeNew(s);
         const std::size_t n = s.behaviours_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Behaviour* b = s.behaviours_[i];
-            if (b != nullptr && b->live_ && b->started_) fn(*b);
+            if (b != nullptr && b->live_ && b->started_ && (b->idle_ & Pass) == 0) fn(*b);
         }
     }
 
@@ -148,7 +150,7 @@ void World::Tick(float realDeltaSeconds) {
         time.inFixedStep = true;
         time.fixedTime += step;
         ++time.fixedStepCount;
-        ForEachScene([](Scene& s) { ScenePasses::ForLive(s, [](Behaviour& b) { b.FixedUpdate(); }); });
+        ForEachScene([](Scene& s) { ScenePasses::ForLive<Behaviour::kIdleFixedUpdate>(s, [](Behaviour& b) { b.FixedUpdate(); }); });
         ForEachScene([&](Scene& s) { s.StepServices(static_cast<float>(step)); });
         time.inFixedStep = false;
         accumulator_ -= step;
@@ -162,10 +164,10 @@ void World::Tick(float realDeltaSeconds) {
     time.time += scaled;
 
     ForEachScene(ScenePasses::RunStarts);
-    ForEachScene([](Scene& s) { ScenePasses::ForLive(s, [](Behaviour& b) { b.Update(); }); });
+    ForEachScene([](Scene& s) { ScenePasses::ForLive<Behaviour::kIdleUpdate>(s, [](Behaviour& b) { b.Update(); }); });
     RunInvokes();
     RunCoroutines();
-    ForEachScene([](Scene& s) { ScenePasses::ForLive(s, [](Behaviour& b) { b.LateUpdate(); }); });
+    ForEachScene([](Scene& s) { ScenePasses::ForLive<Behaviour::kIdleLateUpdate>(s, [](Behaviour& b) { b.LateUpdate(); }); });
     ForEachScene([](Scene& s) { s.FrameEndServices(); });
 
     ForEachScene([](Scene& s) {
