@@ -5,8 +5,8 @@
 // the whole list): the answer can only change when a component is added or removed,
 // which the object counts.
 //
-// The memo names the object only as the key of what it remembers; keep it on a
-// component of that object (the object then outlives it). A copy starts empty.
+// The memo keys what it remembers by the object's identity, which is never reused, so
+// it may be asked about any object, one after another. A copy starts empty.
 
 #include <cstdint>
 
@@ -20,13 +20,13 @@ public:
     ComponentMemo() = default;
     ComponentMemo(const ComponentMemo&) {}
     ComponentMemo& operator=(const ComponentMemo&) {
-        object_ = nullptr;
+        object_ = {};
         return *this;
     }
 
     T* Get(const GameObject& object) {
-        if (object_ != &object || version_ != object.componentsVersion()) {
-            object_ = &object;
+        if (object_ != object.Id() || version_ != object.componentsVersion()) {
+            object_ = object.Id();
             version_ = object.componentsVersion();
             found_ = object.GetComponent<T>();
         }
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    const GameObject* object_ = nullptr;
+    ObjectId object_;  // none at first: no live object has it
     uint64_t version_ = 0;
     T* found_ = nullptr;
 };
