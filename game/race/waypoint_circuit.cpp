@@ -98,13 +98,19 @@ engine::Vec3 WaypointCircuit::GetRoutePosition(float dist) {
     float d = dist - std::floor(dist / Length) * Length;
     d = engine::Mathf::Clamp(d, 0, Length);
 
-    // The last entry is the full loop, so the scan always stops; the bound only guards
-    // against a Length set by hand beyond the table.
-    // The first node at or past d; the table rises along the route, so a binary search
-    // finds what a scan from the start would.
+    // The first node at or past d (n when d lies beyond them all, as with a Length set by
+    // hand past the table); the table rises along the route, so a binary search finds
+    // what a scan from the start would. Queries come in pairs a few metres apart (a point
+    // and the one 0.1 m on for its direction): the node of the last query is tried first,
+    // and it is the answer exactly when the entry before it lies below d and its own does not.
     const int n = numPoints;
-    const auto first = distances.begin();
-    const int k = static_cast<int>(std::lower_bound(first, first + n, d) - first);
+    int k = *lastNode_;
+    const auto at = [this](int node) { return distances[static_cast<std::size_t>(node)]; };
+    if (k < 0 || k > n || (k < n && at(k) < d) || (k > 0 && !(at(k - 1) < d))) {
+        const auto first = distances.begin();
+        k = static_cast<int>(std::lower_bound(first, first + n, d) - first);
+        *lastNode_ = k;
+    }
 
     // k lies in 0..n and n is at least 2, so each index wraps at most once: the wraps are
     // a compare each instead of four divisions per query.

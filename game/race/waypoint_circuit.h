@@ -74,6 +74,9 @@ private:
     // Logs the error the first time; false.
     bool ReportUnprepared();
     engine::RuntimeOnly<bool> reportedUnprepared_;
+    // The node found by the last query (the first at or past its distance). Only a hint:
+    // every query checks it against the table.
+    engine::RuntimeOnly<int> lastNode_;
 };
 
 }  // namespace Velrun
