@@ -46,6 +46,7 @@ bool Audio::Initialise(std::string_view backend, std::string_view device) {
         }
         OpenAlBackend* raw = loopback.get();
         Replace(std::move(loopback), raw);
+        current_ = S().backend.get();
         return true;
     }
     if (backend == "openal") {
@@ -55,15 +56,22 @@ bool Audio::Initialise(std::string_view backend, std::string_view device) {
             return false;
         }
         Replace(std::move(openal), nullptr);
+        current_ = S().backend.get();
         return true;
     }
     Log::Error("unknown audio back end '" + std::string(backend) + "'; use openal, null or loopback");
     return false;
 }
 
-void Audio::Shutdown() { Replace(std::make_unique<NullAudioBackend>(), nullptr); }
+void Audio::Shutdown() {
+    Replace(std::make_unique<NullAudioBackend>(), nullptr);
+    current_ = S().backend.get();
+}
 
-AudioBackend& Audio::Backend() { return *S().backend; }
+AudioBackend& Audio::FirstBackend() {
+    current_ = S().backend.get();
+    return *current_;
+}
 
 std::string_view Audio::BackendName() { return S().backend->name(); }
 

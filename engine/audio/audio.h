@@ -32,7 +32,8 @@ public:
     // Back to the null back end.
     static void Shutdown();
 
-    static AudioBackend& Backend();
+    // Inline: every source asks for it, several times a frame.
+    static AudioBackend& Backend() { return current_ != nullptr ? *current_ : FirstBackend(); }
     // "openal", "null" or "loopback".
     static std::string_view BackendName();
 
@@ -40,6 +41,12 @@ public:
     // stereo floats at kLoopbackFrequency). False, leaving the buffer alone, on any
     // other back end.
     static bool Render(std::span<float> interleavedStereo);
+
+private:
+    // Sets up the audio state (the null back end) on first use.
+    static AudioBackend& FirstBackend();
+    // The back end in service, once the state is set up.
+    static inline AudioBackend* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 // FixedUpdate, the physics step, then trigger and collision callbacks; pending Starts;
 // Update; delayed calls; resumed timed sequences; LateUpdate; end-of-frame destruction.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,9 +46,10 @@ public:
 
     // Called by the engine; public so that other engine modules can deliver them.
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The defaults do nothing and note so: the frame loop then stops calling them.
+    virtual void Update() { idle_ |= kIdleUpdate; }
+    virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
+    virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
     virtual void OnWillRenderObject() {}  // before each camera draws a visible renderer of this object
 
     virtual void OnTriggerEnter(Collider&) {}
@@ -64,6 +66,11 @@ private:
     friend struct ScenePasses;
     bool started_ = false;
     bool listed_ = false;  // in its scene's behaviour list
+    // The per-step and per-frame callbacks this behaviour's class leaves as the empty
+    // defaults, learnt at their first call. Most components have one or two of the three:
+    // skipping the rest spares the frame loop a mispredicted virtual call for each.
+    enum : uint8_t { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4 };
+    uint8_t idle_ = 0;
 };
 
 }  // namespace engine

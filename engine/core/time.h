@@ -25,27 +25,41 @@ struct TimeState {
 // not lost to rounding. Far below one frame.
 inline constexpr double kTimeEpsilon = 1e-5;
 
+class World;
+
 class Time {
 public:
     // Inside FixedUpdate and physics callbacks deltaTime reads the fixed step.
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static float fixedDeltaTime();
-    static float time();
-    static double timeAsDouble();
-    static float unscaledTime();
-    static double unscaledTimeAsDouble();
-    static float fixedTime();
-    static float timeScale();
-    static long frameCount();
-    static int targetFrameRate();
+    // The readings are inline: game code asks for them many times per frame.
+    static float deltaTime() {
+        const TimeState* s = current_;
+        if (s == nullptr) return 0;
+        return s->inFixedStep ? s->fixedDeltaTime : s->deltaTime;
+    }
+    static float unscaledDeltaTime() { return current_ ? current_->unscaledDeltaTime : 0; }
+    static float fixedDeltaTime() { return current_ ? current_->fixedDeltaTime : 0.02f; }
+    static float time() { return static_cast<float>(timeAsDouble()); }
+    static double timeAsDouble() {
+        const TimeState* s = current_;
+        if (s == nullptr) return 0;
+        return s->inFixedStep ? s->fixedTime : s->time;
+    }
+    static float unscaledTime() { return static_cast<float>(unscaledTimeAsDouble()); }
+    static double unscaledTimeAsDouble() { return current_ ? current_->unscaledTime : 0; }
+    static float fixedTime() { return current_ ? static_cast<float>(current_->fixedTime) : 0; }
+    static float timeScale() { return current_ ? current_->timeScale : 1; }
+    static long frameCount() { return current_ ? current_->frameCount : 0; }
+    static int targetFrameRate() { return current_ ? current_->targetFrameRate : -1; }
 
     static void SetTimeScale(float scale);
     static void SetFixedDeltaTime(float seconds);
     static void SetTargetFrameRate(int framesPerSecond);
 
 private:
-    static TimeState* State();
+    friend class World;
+    // The clock of the current World, null outside one; the World keeps it in step
+    // with World::Current().
+    static inline TimeState* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -8,8 +8,6 @@
 
 namespace engine {
 namespace {
-World* g_current = nullptr;
-
 bool RunsBefore(const Behaviour* a, const Behaviour* b) {
     if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
     return a->Serial() < b->Serial();
@@ -45,13 +43,15 @@ struct ScenePasses {
         }
     }
 
-    template <class Fn>
+    // Calls fn on every live, started behaviour whose callback for the pass is not known
+    // to be the empty default.
+    template <uint8_t Pass, class Fn>
     static void ForLive(Scene& s, Fn&& fn) {
         MergeNew(s);
         const std::size_t n = s.behaviours_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Behaviour* b = s.behaviours_[i];
-            if (b != nullptr && b->live_ && b->started_) fn(*b);
+            if (b != nullptr && b->live_ && b->started_ && (b->idle_ & Pass) == 0) fn(*b);
         }
     }
 
@@ -66,8 +66,8 @@ struct ScenePasses {
     }
 };
 
-World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("Untitled")), previous_(g_current) {
-    g_current = this;
+World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("Untitled")), previous_(current_) {
+    MakeCurrent(this);
     time.fixedDeltaTime = settings.fixedTimestep;
     persistent_->world_ = this;
     active_->world_ = this;
@@ -76,17 +76,15 @@ World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), acti
 }
 
 World::~World() {
-    World* self = g_current;
-    g_current = this;
+    World* self = current_;
+    MakeCurrent(this);
     active_->Shutdown();
     persistent_->Shutdown();
     for (auto& c : coroutines_)
         if (c.handle) c.handle.destroy();
     coroutines_.clear();
-    g_current = self == this ? previous_ : self;
+    MakeCurrent(self == this ? previous_ : self);
 }
-
-World* World::Current() { return g_current; }
 
 void World::SetActiveScene(std::unique_ptr<Scene> scene) {
     active_->Shutdown();
@@ -132,8 +130,8 @@ void World::ForEachScene(const std::function<void(Scene&)>& fn) {
 }
 
 void World::Tick(float realDeltaSeconds) {
-    World* outer = g_current;
-    g_current = this;
+    World* outer = current_;
+    MakeCurrent(this);
 
     for (std::size_t i = 0; i < frameStartHooks_.size(); ++i) frameStartHooks_[i](realDeltaSeconds);
 
@@ -152,7 +150,7 @@ void World::Tick(float realDeltaSeconds) {
         time.inFixedStep = true;
         time.fixedTime += step;
         ++time.fixedStepCount;
-        ForEachScene([](Scene& s) { ScenePasses::ForLive(s, [](Behaviour& b) { b.FixedUpdate(); }); });
+        ForEachScene([](Scene& s) { ScenePasses::ForLive<Behaviour::kIdleFixedUpdate>(s, [](Behaviour& b) { b.FixedUpdate(); }); });
         ForEachScene([&](Scene& s) { s.StepServices(static_cast<float>(step)); });
         time.inFixedStep = false;
         accumulator_ -= step;
@@ -166,10 +164,10 @@ void World::Tick(float realDeltaSeconds) {
     time.time += scaled;
 
     ForEachScene(ScenePasses::RunStarts);
-    ForEachScene([](Scene& s) { ScenePasses::ForLive(s, [](Behaviour& b) { b.Update(); }); });
+    ForEachScene([](Scene& s) { ScenePasses::ForLive<Behaviour::kIdleUpdate>(s, [](Behaviour& b) { b.Update(); }); });
     RunInvokes();
     RunCoroutines();
-    ForEachScene([](Scene& s) { ScenePasses::ForLive(s, [](Behaviour& b) { b.LateUpdate(); }); });
+    ForEachScene([](Scene& s) { ScenePasses::ForLive<Behaviour::kIdleLateUpdate>(s, [](Behaviour& b) { b.LateUpdate(); }); });
     ForEachScene([](Scene& s) { s.FrameEndServices(); });
 
     ForEachScene([](Scene& s) {
@@ -181,7 +179,7 @@ void World::Tick(float realDeltaSeconds) {
     if (queued_) SetActiveScene(std::move(queued_));
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
 
-    g_current = outer != nullptr ? outer : this;
+    MakeCurrent(outer != nullptr ? outer : this);
 }
 
 void World::RunFor(float seconds, float frameSeconds) {

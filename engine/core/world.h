@@ -26,7 +26,7 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World* Current();
+    static World* Current() { return current_; }
 
     TimeState time;
     ProjectSettings settings;
@@ -80,6 +80,14 @@ private:
     };
 
     void ForEachScene(const std::function<void(Scene&)>& fn);
+    // Makes w the current World (null: none), its clock the one Time reads.
+    static void MakeCurrent(World* w) {
+        current_ = w;
+        Time::current_ = w != nullptr ? &w->time : nullptr;
+    }
+
+    // Inline: handles, time readings and scene look-ups ask for it all the time.
+    static inline World* current_ = nullptr;
     void RunInvokes();
     void RunCoroutines();
     void SweepCoroutines();

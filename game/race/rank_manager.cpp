@@ -89,9 +89,11 @@ void RankManager::RefreshRacerCount() {
 void RankManager::NoteFinishes() {
     auto& finished = *finished_;
     const std::size_t active = std::min(static_cast<std::size_t>(currentRacers), racerRanks.size());
+    auto& trackerOf = *trackerOf_;
+    if (trackerOf.size() < active) trackerOf.resize(active);
     for (std::size_t k = 0; k < active; ++k) {
         engine::GameObject* racer = racerRanks[k].racer.Get();
-        ProgressTracker* tracker = racer != nullptr ? racer->GetComponent<ProgressTracker>() : nullptr;
+        ProgressTracker* tracker = racer != nullptr ? trackerOf[k].Get(*racer) : nullptr;
         const Statistics* stats = tracker != nullptr ? tracker->_statistics.Get() : nullptr;
         if (stats == nullptr || !stats->finishedRace || stats->knockedOut) continue;
         const engine::Handle<ProgressTracker> handle(tracker);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/component_memo.h"
 #include "engine/core/game_object.h"
 #include "game/race/ranker.h"
 
@@ -50,6 +51,9 @@ private:
     // told apart by it, not by the rank last written, which can be half a second old:
     // two racers crossing the line within that time would otherwise swap places.
     engine::RuntimeOnly<std::vector<engine::Handle<ProgressTracker>>> finished_;
+    // Per ranking entry, the tracker of the racer it shows: entries keep their racers
+    // from frame to frame, so the racer's components are walked only when that changes.
+    engine::RuntimeOnly<std::vector<engine::ComponentMemo<ProgressTracker>>> trackerOf_;
 
     void NoteFinishes();
 };

@@ -197,7 +197,7 @@ void Statistics::CheckForWrongway() {
     // The look-ahead point turns every frame and only its heading is wanted here.
     const float d = std::fabs(engine::EulerYaw(look->transform().rotation()) - transform().eulerAngles().y);
     goingWrongway = wrongwayTimer >= kWrongwayDelay;
-    const engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+    const engine::Rigidbody* body = body_.Get(gameObject());
     const float speed = body != nullptr ? engine::Magnitude(body->velocity()) : 0;
     if (d >= kWrongwayMinAngle && d <= kWrongwayMaxAngle && speed >= kWrongwayMinSpeed)
         wrongwayTimer += engine::Time::deltaTime();

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/component_memo.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/rigidbody.h"
 #include "game/race/checkpoint.h"
 #include "game/race/racer_details.h"
 
@@ -87,6 +89,10 @@ public:
     void PlayerMode();
     // Which lap the time-trial ghost shows next.
     void GhostVehicleLogic(bool firstLap, bool beatLastLap);
+
+private:
+    // The racer's body, asked for every frame by the wrong-way check.
+    engine::ComponentMemo<engine::Rigidbody> body_;
 };
 
 }  // namespace Velrun

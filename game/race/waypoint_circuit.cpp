@@ -98,19 +98,27 @@ engine::Vec3 WaypointCircuit::GetRoutePosition(float dist) {
     float d = dist - std::floor(dist / Length) * Length;
     d = engine::Mathf::Clamp(d, 0, Length);
 
-    // The last entry is the full loop, so the scan always stops; the bound only guards
-    // against a Length set by hand beyond the table.
-    // The first node at or past d; the table rises along the route, so a binary search
-    // finds what a scan from the start would.
+    // The first node at or past d (n when d lies beyond them all, as with a Length set by
+    // hand past the table); the table rises along the route, so a binary search finds
+    // what a scan from the start would. Queries come in pairs a few metres apart (a point
+    // and the one 0.1 m on for its direction): the node of the last query is tried first,
+    // and it is the answer exactly when the entry before it lies below d and its own does not.
     const int n = numPoints;
-    const auto first = distances.begin();
-    const int k = static_cast<int>(std::lower_bound(first, first + n, d) - first);
+    int k = *lastNode_;
+    const auto at = [this](int node) { return distances[static_cast<std::size_t>(node)]; };
+    if (k < 0 || k > n || (k < n && at(k) < d) || (k > 0 && !(at(k - 1) < d))) {
+        const auto first = distances.begin();
+        k = static_cast<int>(std::lower_bound(first, first + n, d) - first);
+        *lastNode_ = k;
+    }
 
-    p1n = (k - 1 + n) % n;
+    // k lies in 0..n and n is at least 2, so each index wraps at most once: the wraps are
+    // a compare each instead of four divisions per query.
+    p1n = k >= 1 ? k - 1 : k - 1 + n;
     i = engine::Mathf::InverseLerp(distances[static_cast<std::size_t>(p1n)], distances[static_cast<std::size_t>(k)], d);
-    p0n = (k - 2 + n) % n;
-    p3n = (k + 1) % n;
-    p2n = k % n;
+    p0n = k >= 2 ? k - 2 : k - 2 + n;
+    p3n = k + 1 < n ? k + 1 : k + 1 - n;
+    p2n = k < n ? k : k - n;
 
     P0 = points[static_cast<std::size_t>(p0n)];
     P1 = points[static_cast<std::size_t>(p1n)];
@@ -123,13 +131,6 @@ RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
     const engine::Vec3 p = GetRoutePosition(dist);
     const engine::Vec3 q = GetRoutePosition(dist + 0.1f);
     return RoutePoint{p, engine::Normalized(q - p)};
-}
-
-engine::Vec3 WaypointCircuit::CatmullRom(engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2, engine::Vec3 p3, float i) {
-    const float i2 = i * i;
-    const float i3 = i2 * i;
-    return 0.5f * (2.0f * p1 + (p2 - p0) * i + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * i2 +
-                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * i3);
 }
 
 void WaypointCircuit::AddWaypointsFromChildren() {

@@ -3,7 +3,7 @@
 // its WaypointList. Answers "where is the route, and which way does it run, d metres from
 // node 0". The route is always closed: after the last node it runs back to node 0.
 //
-// Queries scan the distance table linearly and allocate nothing; routes have tens of nodes.
+// Queries search the distance table by halving and allocate nothing.
 // The route is static once created: moving nodes afterwards is not picked up.
 
 #include <cstddef>
@@ -47,8 +47,13 @@ public:
     RoutePoint GetRoutePoint(float dist);
     // Position at dist metres from node 0; records the control points used.
     engine::Vec3 GetRoutePosition(float dist);
-    // Uniform Catmull-Rom between p1 (i = 0) and p2 (i = 1).
-    static engine::Vec3 CatmullRom(engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2, engine::Vec3 p3, float i);
+    // Uniform Catmull-Rom between p1 (i = 0) and p2 (i = 1). Inline: every route query asks.
+    static engine::Vec3 CatmullRom(engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2, engine::Vec3 p3, float i) {
+        const float i2 = i * i;
+        const float i3 = i2 * i;
+        return 0.5f * (2.0f * p1 + (p2 - p0) * i + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * i2 +
+                       (3.0f * p1 - p0 - 3.0f * p2 + p3) * i3);
+    }
     // Fills points and distances from the nodes' current positions.
     void CachePositionsAndDistances();
     // Editor aid: the node list becomes the direct children sorted by name as text
@@ -69,6 +74,9 @@ private:
     // Logs the error the first time; false.
     bool ReportUnprepared();
     engine::RuntimeOnly<bool> reportedUnprepared_;
+    // The node found by the last query (the first at or past its distance). Only a hint:
+    // every query checks it against the table.
+    engine::RuntimeOnly<int> lastNode_;
 };
 
 }  // namespace Velrun

@@ -157,7 +157,7 @@ void Car_Controller::Update() {
     DriveEffects::EngineSound(*this);
     WheelAllignment();
     WheelSpin();
-    if (auto* drift = GetComponent<DriftPointController>()) {
+    if (auto* drift = drift_.Get(gameObject())) {
         engine::WheelHit hit;
         Wheel(2).GetGroundHit(hit);
         drift->drifting = std::fabs(hit.sidewaysSlip) > sidewaySlipLimit;

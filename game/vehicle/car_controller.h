@@ -31,12 +31,15 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/component_memo.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/vehicle/wheels.h"
 
 namespace Velrun {
+
+class DriftPointController;
 
 class Car_Controller : public engine::Behaviour {
     ENGINE_COMPONENT(Car_Controller)
@@ -155,6 +158,8 @@ private:
     engine::WheelCollider& Wheel(std::size_t i) const { return *wheelcolliderList[i]; }
 
     engine::RuntimeOnly<bool> ready_;  // set-up found everything the car needs
+    // Asked every frame; outside drift races the answer is none.
+    engine::ComponentMemo<DriftPointController> drift_;
 };
 
 }  // namespace Velrun

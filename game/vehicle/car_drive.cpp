@@ -7,6 +7,7 @@
 #include "engine/math/mathf.h"
 #include "engine/math/rotation.h"
 #include "engine/math/vector_math.h"
+#include "engine/render/renderer.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/drive_effects.h"
 
@@ -35,7 +36,8 @@ void Car_Controller::Drive() {
 
     DriveEffects::ReverseAndLimit(*this, maxReverseSpeed);
 
-    if (engine::Transform* wheel = steeringWheel.Get()) {
+    // The steering wheel is a drawn part only: a run that never draws leaves it be.
+    if (engine::Transform* wheel = steeringWheel.Get(); wheel != nullptr && !engine::Renderer::neverDraws()) {
         const engine::Quat target = transform().rotation() * engine::Euler(10, 0, -2 * Wheel(0).steerAngle);
         wheel->SetRotation(engine::Slerp(wheel->rotation(), target, 5 * engine::Time::deltaTime()));
     }

@@ -170,7 +170,7 @@ void Motorbike_Controller::Update() {
 void Motorbike_Controller::ShiftGears() { DriveEffects::ShiftGears(*this, Rear().rpm()); }
 
 void Motorbike_Controller::WheelSpin() {
-    DriftPointController* drift = GetComponent<DriftPointController>();
+    DriftPointController* drift = drift_.Get(gameObject());
     for (std::size_t i = 0; i < wheelcolliderList.size(); ++i) {
         engine::WheelHit hit;
         if (engine::WheelCollider* collider = wheelcolliderList[i].Get()) collider->GetGroundHit(hit);

@@ -26,12 +26,16 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/component_memo.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/vehicle/wheels.h"
 
 namespace Velrun {
+
+class DriftPointController;
+class GhostVehicle;
 
 class Motorbike_Controller : public engine::Behaviour {
     ENGINE_COMPONENT(Motorbike_Controller)
@@ -153,6 +157,9 @@ private:
     engine::WheelCollider& Rear() const { return *rearWheelCollider.Get(); }
 
     engine::RuntimeOnly<bool> ready_;  // set-up found the required parts (a copy sets up again)
+    // Asked every frame and every step; outside drift races and time trials the answer is none.
+    engine::ComponentMemo<DriftPointController> drift_;
+    engine::ComponentMemo<GhostVehicle> ghost_;
 };
 
 }  // namespace Velrun

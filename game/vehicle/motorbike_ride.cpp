@@ -95,7 +95,7 @@ void Motorbike_Controller::LeanChassis() {
     // Playback poses the chassis from the recording.
     if (const ReplayManager* replay = ReplayManager::instance.Get(); replay != nullptr && replay->replayState == ReplayManager::ReplayState::Playing)
         return;
-    if (const GhostVehicle* ghost = GetComponent<GhostVehicle>(); ghost != nullptr && ghost->play) return;
+    if (const GhostVehicle* ghost = ghost_.Get(gameObject()); ghost != nullptr && ghost->play) return;
 
     engine::Rigidbody& body = Body();
     engine::Transform& self = transform();

@@ -164,12 +164,22 @@ void Wheels::DetectPhysicMaterial() {
     if (!material) return;
     if (currentPhysicMaterial.asset != material) currentPhysicMaterial.asset = material;
     PlainName& name = *groundName_;
+    SurfaceMatch& match = *surfaceMatch_;
+    const std::vector<PhysicMaterialSurface>& table = surfaceManager->physicMaterialSurface;
     if (name.seen != material->name) {
         name.seen = material->name;
         name.plain = WithoutInstanceMarks(material->name);
+        match.material = nullptr;
     }
-    for (const PhysicMaterialSurface& surface : surfaceManager->physicMaterialSurface)
-        if (surface.physicMaterial && name.plain == surface.physicMaterial->name) Apply(surface);
+    if (match.material != material.get() || match.table != table.data() || match.tableSize != table.size()) {
+        match.material = material.get();
+        match.table = table.data();
+        match.tableSize = table.size();
+        match.records.clear();
+        for (std::size_t k = 0; k < table.size(); ++k)
+            if (table[k].physicMaterial && name.plain == table[k].physicMaterial->name) match.records.push_back(k);
+    }
+    for (const std::size_t k : match.records) Apply(table[k]);
 }
 
 void Wheels::DetectTerrain() {

@@ -93,6 +93,16 @@ private:
         std::string plain;
     };
     engine::RuntimeOnly<PlainName> groundName_;
+    // The material records that match the ground, in table order. A wheel stands on the
+    // same material frame after frame, so the names are compared again only when the
+    // ground material, its name, or the table (where it lives, how long it is) changes.
+    struct SurfaceMatch {
+        const engine::PhysicMaterial* material = nullptr;
+        const PhysicMaterialSurface* table = nullptr;
+        std::size_t tableSize = 0;
+        std::vector<std::size_t> records;  // indices into the table
+    };
+    engine::RuntimeOnly<SurfaceMatch> surfaceMatch_;
 };
 
 }  // namespace Velrun

@@ -43,6 +43,60 @@ TEST(Lifecycle, FixedStepsFollowAccumulatedTime) {
     EXPECT_EQ(Only(j, ".FixedUpdate").size(), 4u);
 }
 
+// Behaviours that define only some of the three per-step and per-frame callbacks; the
+// frame loop learns which ones a class leaves empty and must still call the others.
+class OnlyFixed : public Behaviour {
+    ENGINE_COMPONENT(OnlyFixed)
+public:
+    int calls = 0;
+    void FixedUpdate() override { ++calls; }
+};
+class OnlyUpdate : public Behaviour {
+    ENGINE_COMPONENT(OnlyUpdate)
+public:
+    int calls = 0;
+    void Update() override { ++calls; }
+};
+class OnlyLate : public Behaviour {
+    ENGINE_COMPONENT(OnlyLate)
+public:
+    int calls = 0;
+    void LateUpdate() override { ++calls; }
+};
+// Inherits its one callback and adds none.
+class InheritsLate : public OnlyLate {
+    ENGINE_COMPONENT(InheritsLate)
+};
+class Silent : public Behaviour {
+    ENGINE_COMPONENT(Silent)
+};
+
+TEST(Lifecycle, EachCallbackReachesEveryBehaviourThatDefinesIt) {
+    World world;
+    world.time.fixedDeltaTime = 0.02f;
+    GameObject& go = world.activeScene().CreateGameObject("A");
+    go.AddComponent<Silent>();
+    auto& fixed = go.AddComponent<OnlyFixed>();
+    auto& update = go.AddComponent<OnlyUpdate>();
+    auto& late = go.AddComponent<OnlyLate>();
+    auto& inherited = go.AddComponent<InheritsLate>();
+    world.RunFor(0.2f, 0.02f);
+    // A copy made after the originals' first frames is served the same way.
+    GameObject& copy = world.activeScene().Instantiate(go);
+    OnlyFixed& copiedFixed = *copy.GetComponent<OnlyFixed>();
+    OnlyUpdate& copiedUpdate = *copy.GetComponent<OnlyUpdate>();
+    InheritsLate& copiedInherited = *copy.GetComponent<InheritsLate>();
+    copiedFixed.calls = copiedUpdate.calls = copiedInherited.calls = 0;
+    world.RunFor(0.2f, 0.02f);
+    EXPECT_EQ(fixed.calls, 20);
+    EXPECT_EQ(update.calls, 20);
+    EXPECT_EQ(late.calls, 20);
+    EXPECT_EQ(inherited.calls, 20);
+    EXPECT_EQ(copiedFixed.calls, 10);
+    EXPECT_EQ(copiedUpdate.calls, 10);
+    EXPECT_EQ(copiedInherited.calls, 10);
+}
+
 TEST(Lifecycle, PausedTimeRunsNoFixedStepsButStillUpdates) {
     Journal j;  // outlives the world, which journals its teardown
     World world;

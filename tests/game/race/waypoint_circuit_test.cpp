@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -176,6 +178,37 @@ TEST(WaypointCircuit, CoincidingNeighboursDoNotBreakTheInterpolation) {
     for (float d : {0.0f, 0.05f, 50.0f, 150.0f}) {
         const Vec3 p = route.GetRoutePosition(d);
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z)) << d;
+    }
+}
+
+// A query remembers the node it found for the next one; the answers must not depend on
+// which queries came before. Each distance is asked of one route in sequence and of
+// another just after a query half a loop away.
+TEST(WaypointCircuit, AnswersDoNotDependOnTheQueriesBefore) {
+    engine::World world;
+    engine::Scene& s = world.activeScene();
+    WaypointCircuit& square = BuildSquareRoute(s);
+    WaypointCircuit& other = BuildSquareRoute(s);
+    // Two nodes in one place: the table has a step of zero length.
+    s.BeginBatch();
+    engine::GameObject& routeObject = s.CreateGameObject("Route");
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 0, 0}, Vec3{0, 0, 100}, Vec3{100, 0, 100}})
+        s.CreateGameObject("n", &routeObject.transform()).transform().SetPosition(p);
+    WaypointCircuit& stepped = routeObject.AddComponent<WaypointCircuit>();
+    engine::GameObject& otherObject = engine::Instantiate(routeObject);
+    s.EndBatch();
+    WaypointCircuit& otherStepped = *otherObject.GetComponent<WaypointCircuit>();
+
+    const float distances[] = {0, 0.05f, 99.95f, 100, 100.05f, 100.1f, 200, 199.9f, 250, 399.9f, 400, -0.1f, -100, 450, 300, 300.1f, 0};
+    for (auto [route, fresh] : {std::pair{&square, &other}, std::pair{&stepped, &otherStepped}}) {
+        for (float d : distances) {
+            SCOPED_TRACE(d);
+            const Vec3 p = route->GetRoutePosition(d);
+            fresh->GetRoutePosition(d + route->Length / 2);
+            EXPECT_EQ(p, fresh->GetRoutePosition(d));
+            EXPECT_EQ(std::tie(route->p0n, route->p1n, route->p2n, route->p3n), std::tie(fresh->p0n, fresh->p1n, fresh->p2n, fresh->p3n));
+            EXPECT_EQ(route->i, fresh->i);
+        }
     }
 }
 

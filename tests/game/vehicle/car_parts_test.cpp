@@ -8,6 +8,7 @@
 
 #include "engine/math/rotation.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/renderer.h"
 #include "game/race/statistics.h"
 #include "tests/game/vehicle/test_grounds.h"
 
@@ -40,6 +41,26 @@ TEST(CarParts, VisualWheelsTakeTheirCollidersPoseAndTheSteeringWheelTurnsWithThe
     EXPECT_GT(t.wheels[0]->steerAngle, 5);
     EXPECT_NEAR(engine::Angle(steering.rotation() * engine::kVecRight, target * engine::kVecRight), 0, 2.0f)
         << "turned by twice the steer, tilted 10 degrees";
+}
+
+TEST(CarParts, ARunThatNeverDrawsLeavesTheDrawnPartsWhereTheyStand) {
+    struct NeverDraws {
+        NeverDraws() { engine::Renderer::SetNeverDraws(true); }
+        ~NeverDraws() { engine::Renderer::SetNeverDraws(false); }
+    } headless;
+    TestScene scene;
+    TestCar t = BuildTestCar(scene.s, {0, 0, -1000});
+    engine::Transform& model = scene.s.CreateGameObject("Wheel Model", &t.root->transform()).transform();
+    t.car->FL_Wheel = &model;
+    engine::Transform& steering = scene.s.CreateGameObject("Steering Wheel", &t.root->transform()).transform();
+    t.car->steeringWheel = &steering;
+    scene.world.RunFor(0.5f, kStep);
+    t.car->motorInput = 0.5f;
+    t.car->steerInput = 0.5f;
+    scene.world.RunFor(1, kStep);
+    EXPECT_GT(t.wheels[0]->steerAngle, 5) << "the car itself still steers";
+    EXPECT_EQ(model.localPosition(), engine::Vec3(0));
+    EXPECT_EQ(steering.localRotation(), engine::kQuatIdentity);
 }
 
 TEST(CarParts, PenaltySurfaceFlagComesFromTheRearRightWheel) {
