@@ -46,7 +46,8 @@ public:
 
     // Called by the engine; public so that other engine modules can deliver them.
     virtual void Start() {}
-    // The defaults do nothing and note so: the frame loop then stops calling them.
+    // The defaults do nothing and note so: the frame loop then stops calling them. An
+    // override therefore never calls them (it would be taken for the empty default).
     virtual void Update() { idle_ |= kIdleUpdate; }
     virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
     virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
