@@ -93,36 +93,56 @@ bool NothingToTest(const btBroadphasePair& pair, uint64_t pass) {
     // A compound against anything else is tested by the compound algorithm, one sub-test
     // per part; a changed compound has its sub-tests made anew.
     const auto& algorithm = *static_cast<const btCompoundCollisionAlgorithm*>(pair.m_algorithm);
-    if (RevisionOf::Of(algorithm) != compound.getUpdateRevision()) return false;
+    const int revision = compound.getUpdateRevision();
+    if (RevisionOf::Of(algorithm) != revision) return false;
+
+    const ObjectInfo* meshInfo = InfoOf(meshObject);
+    const int slot = meshInfo != nullptr && meshInfo->collider != nullptr ? meshInfo->collider->clearanceSlot : -1;
+    const int count = compound.getNumChildShapes();
+    QuietPair* quiet = nullptr;
+    if (slot >= 0 && count <= 32) {
+        const auto index = static_cast<std::size_t>(slot);
+        if (body.quietPairs.size() <= index) body.quietPairs.resize(index + 1);
+        quiet = &body.quietPairs[index];
+    }
+    // Left untested in the last pass with the same test object: its sub-tests and their
+    // contact points are as the gate found them then, and only the poses have moved.
+    const bool untouched = quiet != nullptr && quiet->pass + 1 == pass && quiet->algorithm == pair.m_algorithm &&
+                           quiet->mesh == meshObject && quiet->revision == revision;
 
     btVector3 meshLo, meshHi;
     MeshBounds(*meshObject, pass, meshLo, meshHi);
     const auto& parts = PartBounds(body, *bodyObject, compound, pass);
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 hi = -lo;
+    uint32_t met = 0;  // the parts the mesh's layer meets, for the next pass
     bool anyPart = false;
     static thread_local btManifoldArray manifolds;
-    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-        const btCollisionShape* part = compound.getChildShape(i);
-        if (gCompoundChildShapePairCallback != nullptr && !gCompoundChildShapePairCallback(meshShape, part)) continue;
-        // A part without its sub-test would get one made.
-        btCollisionAlgorithm* sub = algorithm.getChildAlgorithm(i);
-        if (sub == nullptr) return false;
-        manifolds.resize(0);
-        sub->getAllContactManifolds(manifolds);
-        for (int m = 0; m < manifolds.size(); ++m)
-            if (manifolds[m]->getNumContacts() > 0) return false;
+    for (int i = 0; i < count; ++i) {
+        if (untouched) {
+            if (((quiet->parts >> i) & 1u) == 0) continue;
+        } else {
+            const btCollisionShape* part = compound.getChildShape(i);
+            if (gCompoundChildShapePairCallback != nullptr && !gCompoundChildShapePairCallback(meshShape, part)) continue;
+            // A part without its sub-test would get one made.
+            btCollisionAlgorithm* sub = algorithm.getChildAlgorithm(i);
+            if (sub == nullptr) return false;
+            manifolds.resize(0);
+            sub->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m)
+                if (manifolds[m]->getNumContacts() > 0) return false;
+        }
         const auto& [partLo, partHi] = parts[static_cast<std::size_t>(i)];
         // A part that has left the mesh's bounds would have its sub-test dropped.
         if (!TestAabbAgainstAabb2(partLo, partHi, meshLo, meshHi)) return false;
         lo.setMin(partLo);
         hi.setMax(partHi);
+        if (i < 32) met |= 1u << i;
         anyPart = true;
     }
-    if (!anyPart) return true;
-    const ObjectInfo* meshInfo = InfoOf(meshObject);
-    const int slot = meshInfo != nullptr && meshInfo->collider != nullptr ? meshInfo->collider->clearanceSlot : -1;
-    return body.clearance.Clear(*meshObject, lo, hi, slot);
+    const bool nothing = !anyPart || body.clearance.Clear(*meshObject, lo, hi, slot);
+    if (nothing && quiet != nullptr) *quiet = QuietPair{pass, pair.m_algorithm, meshObject, revision, met};
+    return nothing;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // any triangle's bounds come near the body at all; when none do, and testing the pair
 // would leave its cached state as it is (no contact points, the same sub-tests for the
 // same body parts), the test is skipped: what the back end would have done and found is
-// exactly nothing. Pairs of a trigger box and a body of boxes are decided by the
+// exactly nothing. A pair left untested keeps its cached state until the next pass, so
+// the next pass asks it only about the poses. Pairs of a trigger box and a body of boxes are decided by the
 // trigger overlap test instead (trigger_overlap.h). Every other pair is tested as before.
 
 #include <btBulletDynamicsCommon.h>
