@@ -22,6 +22,12 @@ public:
     // mesh's box is found without a search.
     bool Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi, int slot = -1);
 
+    // A leaf of a mesh's tree (its quantized bounds) that a box asked of it reached into.
+    struct Blocker {
+        unsigned short lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        bool known = false;
+    };
+
 private:
     struct Entry {
         int proxyId;           // the mesh object's broadphase proxy: never reused within a world
@@ -31,6 +37,7 @@ private:
         btVector3 lo, hi;      // shape space: the box last found clear
         bool known = false;    // whether lo, hi hold one
         btScalar grow;         // m the next box is grown by beyond the asked one
+        Blocker blocker;       // the leaf the last walk of the mesh's tree stopped at
     };
     // The entry of meshObject, with toShape as of its current pose; a mesh moved or given
     // another shape since (or another mesh now in its slot) starts over.
