@@ -82,13 +82,21 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Trigger
     previous_.swap(current_);
 }
 
-void ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
+const std::vector<Handle<Behaviour>>& ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
     // Colliders that come and go (respawns) leave entries behind; a long run starts over.
     constexpr std::size_t kMostCached = 4096;
-    if (receiverCache_.size() > kMostCached) receiverCache_.clear();
+    if (receiverCache_.size() > kMostCached) {
+        receiverCache_.clear();
+        last_ = nullptr;
+    }
     const GameObject& own = collider.gameObject();
     const GameObject* other = body != nullptr && &body->gameObject() != &own ? &body->gameObject() : nullptr;
-    Receivers& r = receiverCache_[collider.Serial()];
+    // Events come in order of their pairs, so one collider's come one after another.
+    if (last_ == nullptr || lastSerial_ != collider.Serial()) {
+        lastSerial_ = collider.Serial();
+        last_ = &receiverCache_[lastSerial_];
+    }
+    Receivers& r = *last_;
     const uint64_t bodySerial = other != nullptr ? other->Serial() : 0;
     const uint64_t bodyVersion = other != nullptr ? other->componentsVersion() : 0;
     if (!r.gathered || r.colliderVersion != own.componentsVersion() || r.bodySerial != bodySerial || r.bodyVersion != bodyVersion) {
@@ -104,8 +112,9 @@ void ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
         add(own);
         if (other != nullptr) add(*other);
     }
-    // A copy: callbacks may add or remove components, which gathers the list anew.
-    receivers_.assign(r.list.begin(), r.list.end());
+    // Callbacks may add or remove components; the list is gathered anew only at the next
+    // call, so it stands while one event's callbacks run.
+    return r.list;
 }
 
 void ContactTracker::DeliverTo(const Event& e, bool sideA) {
@@ -114,7 +123,7 @@ void ContactTracker::DeliverTo(const Event& e, bool sideA) {
     if (self == nullptr || other == nullptr) return;
     Rigidbody* selfBody = sideA ? e.pair.bodyA.Get() : e.pair.bodyB.Get();
     Rigidbody* otherBody = sideA ? e.pair.bodyB.Get() : e.pair.bodyA.Get();
-    CollectReceivers(*self, selfBody);
+    const std::vector<Handle<Behaviour>>& receivers = CollectReceivers(*self, selfBody);
 
     if (!e.pair.trigger) {
         collision_.collider = other;
@@ -128,7 +137,7 @@ void ContactTracker::DeliverTo(const Event& e, bool sideA) {
             collision_.contacts.push_back({s.point, sideA ? s.normalTowardA : -s.normalTowardA, s.separation, self, other});
         }
     }
-    for (const Handle<Behaviour>& h : receivers_) {
+    for (const Handle<Behaviour>& h : receivers) {
         Behaviour* b = h.Get();
         // A callback may have switched off or removed either side.
         if (b == nullptr || !b->isActiveAndEnabled() || e.pair.a.Get() == nullptr || e.pair.b.Get() == nullptr) continue;

@@ -65,15 +65,16 @@ private:
     };
 
     void DeliverTo(const Event& e, bool sideA);
-    void CollectReceivers(Collider& collider, Rigidbody* body);
+    const std::vector<Handle<Behaviour>>& CollectReceivers(Collider& collider, Rigidbody* body);
 
     std::vector<Sample> samples_;
     std::vector<Pair> previous_;
     std::vector<Pair> current_;
     std::vector<Event> events_;
-    std::vector<Handle<Behaviour>> receivers_;
     // By collider serial: a racer in a zone gets a callback every step.
     std::unordered_map<uint64_t, Receivers> receiverCache_;
+    uint64_t lastSerial_ = 0;        // the collider last looked up
+    Receivers* last_ = nullptr;      // its entry (entries stay put as others are added)
     Collision collision_;
 };
 
