@@ -18,7 +18,7 @@ Vec3 VelocityOf(const ColliderRecord* rec) { return rec->owner != nullptr ? rec-
 
 }  // namespace
 
-void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<TriggerTouch>& touches) {
+void ContactTracker::Collect(const GatedDispatcher& dispatcher, const std::vector<TriggerTouch>& touches) {
     samples_.clear();
     for (const TriggerTouch& t : touches) {
         ColliderRecord* r0 = t.part;
@@ -28,11 +28,15 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Trigger
         // A trigger's callbacks carry no contact points.
         samples_.push_back({r0->serial, r1->serial, r0, r1, Vec3(0), Vec3(0), 0});
     }
-    const int manifolds = dispatcher.getNumManifolds();
-    for (int m = 0; m < manifolds; ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    // Most of the dispatcher's manifolds hold no points, and are better not read at all.
+    if (!dispatcher.TouchingManifolds(manifolds_)) {
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            if (manifold->getNumContacts() > 0) manifolds_.push_back(manifold);
+        }
+    }
+    for (const btPersistentManifold* manifold : manifolds_) {
         const int points = manifold->getNumContacts();
-        if (points == 0) continue;
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& pt = manifold->getContactPoint(p);
             ColliderRecord* r0 = ResolveCollider(manifold->getBody0(), pt.m_index0);

@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/internal/records.h"
+#include "engine/physics/internal/static_contact_gate.h"
 #include "engine/physics/internal/trigger_overlap.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ class ContactTracker {
 public:
     // Reads the contacts the last simulation step left in the dispatcher, and the trigger
     // overlaps decided without the back end's contact points.
-    void Collect(btDispatcher& dispatcher, const std::vector<TriggerTouch>& touches);
+    void Collect(const GatedDispatcher& dispatcher, const std::vector<TriggerTouch>& touches);
     // Calls the behaviours; safe against callbacks that create or remove anything.
     void Deliver();
 
@@ -68,6 +69,7 @@ private:
     const std::vector<Handle<Behaviour>>& CollectReceivers(Collider& collider, Rigidbody* body);
 
     std::vector<Sample> samples_;
+    std::vector<const btPersistentManifold*> manifolds_;  // those holding points
     std::vector<Pair> previous_;
     std::vector<Pair> current_;
     std::vector<Event> events_;

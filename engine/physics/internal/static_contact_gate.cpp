@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -153,6 +154,8 @@ GatedDispatcher::GatedDispatcher(btCollisionConfiguration* configuration) : btCo
 
 void GatedDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) {
     touches_.clear();
+    tested_.clear();
+    testedOthers_ = false;
     ++pass_;
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     if (moreTouches) moreTouches(touches_);
@@ -176,8 +179,30 @@ void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher
             return;
         }
         if (NothingToTest(pair, gated.pass_)) return;
+        const btCollisionShape* shapeA = a->getCollisionShape();
+        const btCollisionShape* shapeB = b->getCollisionShape();
+        if ((shapeA->isCompound() && shapeB->isConcave()) || (shapeA->isConcave() && shapeB->isCompound())) gated.tested_.push_back(&pair);
+        else gated.testedOthers_ = true;
+    } else {
+        static_cast<GatedDispatcher&>(dispatcher).testedOthers_ = true;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool GatedDispatcher::TouchingManifolds(std::vector<const btPersistentManifold*>& out) const {
+    out.clear();
+    if (testedOthers_) return false;
+    static thread_local btManifoldArray manifolds;
+    for (const btBroadphasePair* pair : tested_) {
+        if (pair->m_algorithm == nullptr) continue;
+        manifolds.resize(0);
+        pair->m_algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m)
+            if (manifolds[m]->getNumContacts() > 0) out.push_back(manifolds[m]);
+    }
+    // A manifold keeps its place in the dispatcher's list.
+    std::sort(out.begin(), out.end(), [](const btPersistentManifold* x, const btPersistentManifold* y) { return x->m_index1a < y->m_index1a; });
+    return true;
 }
 
 }  // namespace engine::physics_internal

@@ -31,6 +31,12 @@ public:
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) override;
 
     const std::vector<TriggerTouch>& triggerTouches() const { return touches_; }
+    // The manifolds with contact points after the last pass, in the dispatcher's order;
+    // false (and out left empty) when they must be looked for among all the dispatcher's.
+    // Only the pairs the pass handed to the back end's test can have any: those left
+    // untested have none, and trigger pairs decided here keep no test at all. A body's
+    // test against a static mesh lists its manifolds; other tests may not list them all.
+    bool TouchingManifolds(std::vector<const btPersistentManifold*>& out) const;
     // Called after each pass over the pairs, to add the overlaps of triggers kept out of
     // the back end's world, with the poses the pass saw.
     std::function<void(std::vector<TriggerTouch>&)> moreTouches;
@@ -38,6 +44,8 @@ public:
 private:
     friend void GatedNearCallback(btBroadphasePair&, btCollisionDispatcher&, const btDispatcherInfo&);
     std::vector<TriggerTouch> touches_;
+    std::vector<const btBroadphasePair*> tested_;  // body–mesh pairs the last pass handed on
+    bool testedOthers_ = false;                    // whether it handed on any other pair
     // Counts the passes over the pairs: bounds checked once in a pass hold for all of it.
     uint64_t pass_ = 0;
 };
