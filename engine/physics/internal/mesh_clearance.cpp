@@ -22,6 +22,13 @@ constexpr btScalar kFirstGrow = 2;
 constexpr btScalar kLeastGrow = 0.25f;
 constexpr btScalar kMostGrow = 16;
 constexpr btScalar kDownShare = 0.02f;
+// Across the ground, a box asked anew grows ahead of the way the body went since it last
+// had to ask, by up to this many times its growth more, and behind it by less: a racer
+// leaves its box through the front (on the bench race, 36 k walks of the tree with the
+// growth the same all round, 20 k with this).
+constexpr btScalar kAhead = 4;
+// m: moves between two askings longer than this are jumps (a respawn), with no way ahead.
+constexpr btScalar kLongestMove = 50;
 // Entries of meshes without a slot kept per body before they are all dropped (meshes come
 // and go with scenes).
 constexpr std::size_t kMostEntries = 32;
@@ -161,7 +168,7 @@ MeshClearance::Entry MeshClearance::Fresh(const btCollisionObject& meshObject) {
     const btMatrix3x3& b = toShape.getBasis();
     const bool unturned = b[0] == btVector3(1, 0, 0) && b[1] == btVector3(0, 1, 0) && b[2] == btVector3(0, 0, 1);
     return Entry{meshObject.getBroadphaseHandle()->getUid(), meshObject.getUpdateRevisionInternal(), toShape, unturned, zero, zero, false,
-                 kFirstGrow, Blocker{}};
+                 kFirstGrow, Blocker{}, zero, zero, false};
 }
 
 MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject, int slot) {
@@ -207,6 +214,14 @@ bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& 
     }
     if (e.known && Inside(localLo, localHi, e.lo, e.hi)) return true;
 
+    const btVector3 centre = btScalar(0.5) * (localLo + localHi);
+    btVector3 move = centre - e.askedAt;
+    move.setY(0);
+    const btScalar length = move.length();
+    e.ahead = e.asked && length > kSlack && length < kLongestMove ? move / length : btVector3(0, 0, 0);
+    e.askedAt = centre;
+    e.asked = true;
+
     // Grown as far as did well last time; failing that, half as far; failing that too, the
     // box asked (outgrown at the next move, but rightly answered).
     if (Remember(mesh, e, localLo, localHi, e.grow)) {
@@ -223,8 +238,14 @@ bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& 
 }
 
 bool MeshClearance::Remember(const btConcaveShape& mesh, Entry& e, const btVector3& lo, const btVector3& hi, btScalar grow) {
-    const btVector3 grownLo = lo - btVector3(grow, grow * kDownShare, grow);
-    const btVector3 grownHi = hi + btVector3(grow, grow, grow);
+    // Along each ground axis: more on the side the body heads for, less on the other.
+    const auto reach = [grow](btScalar heading, bool high) {
+        const btScalar towards = high ? heading : -heading;
+        return grow * (towards > 0 ? 1 + kAhead * towards : 1 + towards);
+    };
+    const btVector3& a = e.ahead;
+    const btVector3 grownLo = lo - btVector3(reach(a.x(), false), grow * kDownShare, reach(a.z(), false));
+    const btVector3 grownHi = hi + btVector3(reach(a.x(), true), grow, reach(a.z(), true));
     if (!NoTriangleIn(mesh, grownLo, grownHi, e.blocker)) return false;
     e.lo = grownLo;
     e.hi = grownHi;
