@@ -52,8 +52,22 @@ void ContactTracker::Collect(const GatedDispatcher& dispatcher, const std::vecto
             samples_.push_back({r0->serial, r1->serial, r0, r1, point, normal, pt.getDistance()});
         }
     }
-    std::stable_sort(samples_.begin(), samples_.end(),
-                     [](const Sample& x, const Sample& y) { return KeyLess(x.serialA, x.serialB, y.serialA, y.serialB); });
+    const auto less = [](const Sample& x, const Sample& y) { return KeyLess(x.serialA, x.serialB, y.serialA, y.serialB); };
+    // A step has a dozen samples or so, mostly in order already: sorted in place by
+    // insertion (stable, as the library's sort, which takes a buffer from the heap each
+    // time); a pile-up's hundreds go to the library.
+    constexpr std::size_t kMostInserted = 64;
+    if (samples_.size() > kMostInserted) {
+        std::stable_sort(samples_.begin(), samples_.end(), less);
+    } else {
+        for (std::size_t i = 1; i < samples_.size(); ++i) {
+            if (!less(samples_[i], samples_[i - 1])) continue;
+            const Sample s = samples_[i];
+            std::size_t j = i;
+            for (; j > 0 && less(s, samples_[j - 1]); --j) samples_[j] = samples_[j - 1];
+            samples_[j] = s;
+        }
+    }
 
     current_.clear();
     events_.clear();
