@@ -100,21 +100,23 @@ void ContactTracker::Collect(const GatedDispatcher& dispatcher, const std::vecto
     previous_.swap(current_);
 }
 
-const std::vector<Handle<Behaviour>>& ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
+const std::vector<Handle<Behaviour>>& ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body, int side) {
     // Colliders that come and go (respawns) leave entries behind; a long run starts over.
     constexpr std::size_t kMostCached = 4096;
     if (receiverCache_.size() > kMostCached) {
         receiverCache_.clear();
-        last_ = nullptr;
+        last_ = {nullptr, nullptr};
     }
     const GameObject& own = collider.gameObject();
     const GameObject* other = body != nullptr && &body->gameObject() != &own ? &body->gameObject() : nullptr;
-    // Events come in order of their pairs, so one collider's come one after another.
-    if (last_ == nullptr || lastSerial_ != collider.Serial()) {
-        lastSerial_ = collider.Serial();
-        last_ = &receiverCache_[lastSerial_];
+    // Events come in order of their pairs, so one collider's come one after another on
+    // its side of them.
+    const auto at = static_cast<std::size_t>(side);
+    if (last_[at] == nullptr || lastSerial_[at] != collider.Serial()) {
+        lastSerial_[at] = collider.Serial();
+        last_[at] = &receiverCache_[lastSerial_[at]];
     }
-    Receivers& r = *last_;
+    Receivers& r = *last_[at];
     const uint64_t bodySerial = other != nullptr ? other->Serial() : 0;
     const uint64_t bodyVersion = other != nullptr ? other->componentsVersion() : 0;
     if (!r.gathered || r.colliderVersion != own.componentsVersion() || r.bodySerial != bodySerial || r.bodyVersion != bodyVersion) {
@@ -141,7 +143,7 @@ void ContactTracker::DeliverTo(const Event& e, bool sideA) {
     if (self == nullptr || other == nullptr) return;
     Rigidbody* selfBody = sideA ? e.pair.bodyA.Get() : e.pair.bodyB.Get();
     Rigidbody* otherBody = sideA ? e.pair.bodyB.Get() : e.pair.bodyA.Get();
-    const std::vector<Handle<Behaviour>>& receivers = CollectReceivers(*self, selfBody);
+    const std::vector<Handle<Behaviour>>& receivers = CollectReceivers(*self, selfBody, sideA ? 0 : 1);
 
     if (!e.pair.trigger) {
         collision_.collider = other;

@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -66,7 +67,8 @@ private:
     };
 
     void DeliverTo(const Event& e, bool sideA);
-    const std::vector<Handle<Behaviour>>& CollectReceivers(Collider& collider, Rigidbody* body);
+    // side: 0 or 1, the side of the pair the collider is on.
+    const std::vector<Handle<Behaviour>>& CollectReceivers(Collider& collider, Rigidbody* body, int side);
 
     std::vector<Sample> samples_;
     std::vector<const btPersistentManifold*> manifolds_;  // those holding points
@@ -75,8 +77,10 @@ private:
     std::vector<Event> events_;
     // By collider serial: a racer in a zone gets a callback every step.
     std::unordered_map<uint64_t, Receivers> receiverCache_;
-    uint64_t lastSerial_ = 0;        // the collider last looked up
-    Receivers* last_ = nullptr;      // its entry (entries stay put as others are added)
+    // Per side of a pair: the collider last looked up and its entry (entries stay put as
+    // others are added).
+    std::array<uint64_t, 2> lastSerial_{0, 0};
+    std::array<Receivers*, 2> last_{nullptr, nullptr};
     Collision collision_;
 };
 
