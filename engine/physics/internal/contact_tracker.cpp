@@ -18,7 +18,7 @@ Vec3 VelocityOf(const ColliderRecord* rec) { return rec->owner != nullptr ? rec-
 
 }  // namespace
 
-void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<TriggerTouch>& touches) {
+void ContactTracker::Collect(const GatedDispatcher& dispatcher, const std::vector<TriggerTouch>& touches) {
     samples_.clear();
     for (const TriggerTouch& t : touches) {
         ColliderRecord* r0 = t.part;
@@ -28,11 +28,15 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Trigger
         // A trigger's callbacks carry no contact points.
         samples_.push_back({r0->serial, r1->serial, r0, r1, Vec3(0), Vec3(0), 0});
     }
-    const int manifolds = dispatcher.getNumManifolds();
-    for (int m = 0; m < manifolds; ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    // Most of the dispatcher's manifolds hold no points, and are better not read at all.
+    if (!dispatcher.TouchingManifolds(manifolds_)) {
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            if (manifold->getNumContacts() > 0) manifolds_.push_back(manifold);
+        }
+    }
+    for (const btPersistentManifold* manifold : manifolds_) {
         const int points = manifold->getNumContacts();
-        if (points == 0) continue;
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& pt = manifold->getContactPoint(p);
             ColliderRecord* r0 = ResolveCollider(manifold->getBody0(), pt.m_index0);
@@ -48,8 +52,22 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Trigger
             samples_.push_back({r0->serial, r1->serial, r0, r1, point, normal, pt.getDistance()});
         }
     }
-    std::stable_sort(samples_.begin(), samples_.end(),
-                     [](const Sample& x, const Sample& y) { return KeyLess(x.serialA, x.serialB, y.serialA, y.serialB); });
+    const auto less = [](const Sample& x, const Sample& y) { return KeyLess(x.serialA, x.serialB, y.serialA, y.serialB); };
+    // A step has a dozen samples or so, mostly in order already: sorted in place by
+    // insertion (stable, as the library's sort, which takes a buffer from the heap each
+    // time); a pile-up's hundreds go to the library.
+    constexpr std::size_t kMostInserted = 64;
+    if (samples_.size() > kMostInserted) {
+        std::stable_sort(samples_.begin(), samples_.end(), less);
+    } else {
+        for (std::size_t i = 1; i < samples_.size(); ++i) {
+            if (!less(samples_[i], samples_[i - 1])) continue;
+            const Sample s = samples_[i];
+            std::size_t j = i;
+            for (; j > 0 && less(s, samples_[j - 1]); --j) samples_[j] = samples_[j - 1];
+            samples_[j] = s;
+        }
+    }
 
     current_.clear();
     events_.clear();
@@ -82,13 +100,23 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Trigger
     previous_.swap(current_);
 }
 
-void ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
+const std::vector<Handle<Behaviour>>& ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body, int side) {
     // Colliders that come and go (respawns) leave entries behind; a long run starts over.
     constexpr std::size_t kMostCached = 4096;
-    if (receiverCache_.size() > kMostCached) receiverCache_.clear();
+    if (receiverCache_.size() > kMostCached) {
+        receiverCache_.clear();
+        last_ = {nullptr, nullptr};
+    }
     const GameObject& own = collider.gameObject();
     const GameObject* other = body != nullptr && &body->gameObject() != &own ? &body->gameObject() : nullptr;
-    Receivers& r = receiverCache_[collider.Serial()];
+    // Events come in order of their pairs, so one collider's come one after another on
+    // its side of them.
+    const auto at = static_cast<std::size_t>(side);
+    if (last_[at] == nullptr || lastSerial_[at] != collider.Serial()) {
+        lastSerial_[at] = collider.Serial();
+        last_[at] = &receiverCache_[lastSerial_[at]];
+    }
+    Receivers& r = *last_[at];
     const uint64_t bodySerial = other != nullptr ? other->Serial() : 0;
     const uint64_t bodyVersion = other != nullptr ? other->componentsVersion() : 0;
     if (!r.gathered || r.colliderVersion != own.componentsVersion() || r.bodySerial != bodySerial || r.bodyVersion != bodyVersion) {
@@ -104,8 +132,9 @@ void ContactTracker::CollectReceivers(Collider& collider, Rigidbody* body) {
         add(own);
         if (other != nullptr) add(*other);
     }
-    // A copy: callbacks may add or remove components, which gathers the list anew.
-    receivers_.assign(r.list.begin(), r.list.end());
+    // Callbacks may add or remove components; the list is gathered anew only at the next
+    // call, so it stands while one event's callbacks run.
+    return r.list;
 }
 
 void ContactTracker::DeliverTo(const Event& e, bool sideA) {
@@ -114,7 +143,7 @@ void ContactTracker::DeliverTo(const Event& e, bool sideA) {
     if (self == nullptr || other == nullptr) return;
     Rigidbody* selfBody = sideA ? e.pair.bodyA.Get() : e.pair.bodyB.Get();
     Rigidbody* otherBody = sideA ? e.pair.bodyB.Get() : e.pair.bodyA.Get();
-    CollectReceivers(*self, selfBody);
+    const std::vector<Handle<Behaviour>>& receivers = CollectReceivers(*self, selfBody, sideA ? 0 : 1);
 
     if (!e.pair.trigger) {
         collision_.collider = other;
@@ -128,7 +157,7 @@ void ContactTracker::DeliverTo(const Event& e, bool sideA) {
             collision_.contacts.push_back({s.point, sideA ? s.normalTowardA : -s.normalTowardA, s.separation, self, other});
         }
     }
-    for (const Handle<Behaviour>& h : receivers_) {
+    for (const Handle<Behaviour>& h : receivers) {
         Behaviour* b = h.Get();
         // A callback may have switched off or removed either side.
         if (b == nullptr || !b->isActiveAndEnabled() || e.pair.a.Get() == nullptr || e.pair.b.Get() == nullptr) continue;

@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/internal/records.h"
+#include "engine/physics/internal/static_contact_gate.h"
 #include "engine/physics/internal/trigger_overlap.h"
 
 namespace engine {
@@ -26,7 +28,7 @@ class ContactTracker {
 public:
     // Reads the contacts the last simulation step left in the dispatcher, and the trigger
     // overlaps decided without the back end's contact points.
-    void Collect(btDispatcher& dispatcher, const std::vector<TriggerTouch>& touches);
+    void Collect(const GatedDispatcher& dispatcher, const std::vector<TriggerTouch>& touches);
     // Calls the behaviours; safe against callbacks that create or remove anything.
     void Deliver();
 
@@ -65,15 +67,20 @@ private:
     };
 
     void DeliverTo(const Event& e, bool sideA);
-    void CollectReceivers(Collider& collider, Rigidbody* body);
+    // side: 0 or 1, the side of the pair the collider is on.
+    const std::vector<Handle<Behaviour>>& CollectReceivers(Collider& collider, Rigidbody* body, int side);
 
     std::vector<Sample> samples_;
+    std::vector<const btPersistentManifold*> manifolds_;  // those holding points
     std::vector<Pair> previous_;
     std::vector<Pair> current_;
     std::vector<Event> events_;
-    std::vector<Handle<Behaviour>> receivers_;
     // By collider serial: a racer in a zone gets a callback every step.
     std::unordered_map<uint64_t, Receivers> receiverCache_;
+    // Per side of a pair: the collider last looked up and its entry (entries stay put as
+    // others are added).
+    std::array<uint64_t, 2> lastSerial_{0, 0};
+    std::array<Receivers*, 2> last_{nullptr, nullptr};
     Collision collision_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
+#include <algorithm>
 #include <new>
 
 namespace engine::physics_internal {
@@ -155,13 +156,32 @@ bool IndexedDynamicsWorld::KnownPairs(btDbvtProxy& proxy, Neighbourhood& near) {
         near.leaves.clear();
         LeafGatherer gatherer(near.leaves);
         statics.collideTV(statics.m_root, near.box, gatherer);
+        near.known.assign(near.leaves.size(), Known::Unknown);
+    }
+    if (near.proxyId != proxy.getUid()) {
+        near.proxyId = proxy.getUid();
+        std::fill(near.known.begin(), near.known.end(), Known::Unknown);
     }
     btOverlappingPairCache& pairs = *dbvt_->m_paircache;
     int found = 0;
-    for (btDbvtProxy* other : near.leaves) {
-        if (!Intersect(other->leaf->volume, bounds)) continue;
+    for (std::size_t i = 0; i < near.leaves.size(); ++i) {
+        btDbvtProxy* other = near.leaves[i];
+        Known& known = near.known[i];
+        if (!Intersect(other->leaf->volume, bounds)) {
+            known = Known::Unknown;  // the pair may be dropped now
+            continue;
+        }
         ++found;
-        if (pairs.needsBroadphaseCollision(other, &proxy) && pairs.findPair(other, &proxy) == nullptr) return false;
+        if (known != Known::Unknown) continue;
+        if (!pairs.needsBroadphaseCollision(other, &proxy)) {
+            known = Known::Filtered;
+        } else if (pairs.findPair(other, &proxy) != nullptr) {
+            known = Known::Paired;
+        } else {
+            // The walk adds the pair (and any others); what is known of the rest may be stale.
+            std::fill(near.known.begin(), near.known.end(), Known::Unknown);
+            return false;
+        }
     }
     dbvt_->m_newpairs += found;
     return true;

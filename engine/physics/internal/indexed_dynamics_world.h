@@ -66,12 +66,18 @@ private:
     const std::vector<btCollisionObject*>& movers();
 
     // The static leaves whose bounds overlap box, as of the static tree's state stamp and
-    // leaf count.
+    // leaf count, with what the last look found of each leaf's pair with the mover's proxy.
+    // A pair found while the leaves overlap stays until they part (the broadphase drops
+    // only pairs whose leaves no longer overlap), and the filter's answer stays while
+    // neither proxy is made anew.
+    enum class Known : uint8_t { Unknown, Paired, Filtered };
     struct Neighbourhood {
         btDbvtVolume box;
         std::vector<btDbvtProxy*> leaves;
+        std::vector<Known> known;  // by leaf
         uint64_t stamp = 0;
         int staticLeaves = -1;
+        int proxyId = -1;          // the mover's proxy the pairs were found for
     };
     void UpdateBounds(btCollisionObject& object, Neighbourhood& near);
     bool KnownPairs(btDbvtProxy& proxy, Neighbourhood& near);

@@ -22,6 +22,13 @@ constexpr btScalar kFirstGrow = 2;
 constexpr btScalar kLeastGrow = 0.25f;
 constexpr btScalar kMostGrow = 16;
 constexpr btScalar kDownShare = 0.02f;
+// Across the ground, a box asked anew grows ahead of the way the body went since it last
+// had to ask, by up to this many times its growth more, and behind it by less: a racer
+// leaves its box through the front (on the bench race, 36 k walks of the tree with the
+// growth the same all round, 20 k with this).
+constexpr btScalar kAhead = 4;
+// m: moves between two askings longer than this are jumps (a respawn), with no way ahead.
+constexpr btScalar kLongestMove = 50;
 // Entries of meshes without a slot kept per body before they are all dropped (meshes come
 // and go with scenes).
 constexpr std::size_t kMostEntries = 32;
@@ -57,8 +64,9 @@ struct HeightsPeek : btHeightfieldTerrainShape {
 
 // A triangle mesh's tree, walked as the back end walks it but stopping at the first leaf
 // whose (slightly widened, quantized) bounds overlap the box: no overlapping leaf, no
-// overlapping triangle.
-bool TreeClear(const btBvhTriangleMeshShape& mesh, const btVector3& lo, const btVector3& hi) {
+// overlapping triangle. That leaf's bounds are kept in blocker: while a box still
+// overlaps them, the walk would stop again, and need not be made.
+bool TreeClear(const btBvhTriangleMeshShape& mesh, const btVector3& lo, const btVector3& hi, MeshClearance::Blocker& blocker) {
     btOptimizedBvh& tree = *const_cast<btBvhTriangleMeshShape&>(mesh).getOptimizedBvh();
     if (!tree.isQuantized()) {
         AnyTriangle probe(lo, hi);
@@ -68,12 +76,18 @@ bool TreeClear(const btBvhTriangleMeshShape& mesh, const btVector3& lo, const bt
     unsigned short qlo[3], qhi[3];
     tree.quantizeWithClamp(qlo, lo, 0);
     tree.quantizeWithClamp(qhi, hi, 1);
+    if (blocker.known && testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, blocker.lo, blocker.hi)) return false;
     const btQuantizedBvhNode* node = &tree.getQuantizedNodeArray()[0];
     const int end = TreePeek::NodesInUse(tree);
     for (int index = 0; index < end;) {
         const bool overlap = testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node->m_quantizedAabbMin, node->m_quantizedAabbMax);
         const bool leaf = node->isLeafNode();
-        if (leaf && overlap) return false;
+        if (leaf && overlap) {
+            std::copy_n(node->m_quantizedAabbMin, 3, blocker.lo);
+            std::copy_n(node->m_quantizedAabbMax, 3, blocker.hi);
+            blocker.known = true;
+            return false;
+        }
         const int advance = overlap || leaf ? 1 : node->getEscapeIndex();
         node += advance;
         index += advance;
@@ -127,10 +141,10 @@ bool HeightsClear(const btHeightfieldTerrainShape& field, const btVector3& lo, c
     return true;
 }
 
-bool NoTriangleIn(const btConcaveShape& mesh, const btVector3& lo, const btVector3& hi) {
+bool NoTriangleIn(const btConcaveShape& mesh, const btVector3& lo, const btVector3& hi, MeshClearance::Blocker& blocker) {
     switch (mesh.getShapeType()) {
         case TRIANGLE_MESH_SHAPE_PROXYTYPE:
-            return TreeClear(static_cast<const btBvhTriangleMeshShape&>(mesh), lo, hi);
+            return TreeClear(static_cast<const btBvhTriangleMeshShape&>(mesh), lo, hi, blocker);
         case TERRAIN_SHAPE_PROXYTYPE:
             return HeightsClear(static_cast<const btHeightfieldTerrainShape&>(mesh), lo, hi);
         default: {
@@ -154,7 +168,7 @@ MeshClearance::Entry MeshClearance::Fresh(const btCollisionObject& meshObject) {
     const btMatrix3x3& b = toShape.getBasis();
     const bool unturned = b[0] == btVector3(1, 0, 0) && b[1] == btVector3(0, 1, 0) && b[2] == btVector3(0, 0, 1);
     return Entry{meshObject.getBroadphaseHandle()->getUid(), meshObject.getUpdateRevisionInternal(), toShape, unturned, zero, zero, false,
-                 kFirstGrow};
+                 kFirstGrow, Blocker{}, zero, zero, false};
 }
 
 MeshClearance::Entry& MeshClearance::EntryFor(const btCollisionObject& meshObject, int slot) {
@@ -200,6 +214,14 @@ bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& 
     }
     if (e.known && Inside(localLo, localHi, e.lo, e.hi)) return true;
 
+    const btVector3 centre = btScalar(0.5) * (localLo + localHi);
+    btVector3 move = centre - e.askedAt;
+    move.setY(0);
+    const btScalar length = move.length();
+    e.ahead = e.asked && length > kSlack && length < kLongestMove ? move / length : btVector3(0, 0, 0);
+    e.askedAt = centre;
+    e.asked = true;
+
     // Grown as far as did well last time; failing that, half as far; failing that too, the
     // box asked (outgrown at the next move, but rightly answered).
     if (Remember(mesh, e, localLo, localHi, e.grow)) {
@@ -216,9 +238,15 @@ bool MeshClearance::Clear(const btCollisionObject& meshObject, const btVector3& 
 }
 
 bool MeshClearance::Remember(const btConcaveShape& mesh, Entry& e, const btVector3& lo, const btVector3& hi, btScalar grow) {
-    const btVector3 grownLo = lo - btVector3(grow, grow * kDownShare, grow);
-    const btVector3 grownHi = hi + btVector3(grow, grow, grow);
-    if (!NoTriangleIn(mesh, grownLo, grownHi)) return false;
+    // Along each ground axis: more on the side the body heads for, less on the other.
+    const auto reach = [grow](btScalar heading, bool high) {
+        const btScalar towards = high ? heading : -heading;
+        return grow * (towards > 0 ? 1 + kAhead * towards : 1 + towards);
+    };
+    const btVector3& a = e.ahead;
+    const btVector3 grownLo = lo - btVector3(reach(a.x(), false), grow * kDownShare, reach(a.z(), false));
+    const btVector3 grownHi = hi + btVector3(reach(a.x(), true), grow, reach(a.z(), true));
+    if (!NoTriangleIn(mesh, grownLo, grownHi, e.blocker)) return false;
     e.lo = grownLo;
     e.hi = grownHi;
     e.known = true;

@@ -4,7 +4,8 @@
 // bounds stay inside that box it cannot touch the mesh, and the question needs no walk
 // of the mesh's tree. The box is grown beyond the body's bounds when asked anew, more
 // where that stayed clear last time and less where it did not, so that a racer on the
-// road re-asks every few steps rather than every step.
+// road re-asks every few steps rather than every step; it grows furthest ahead of the
+// way the body is going.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -22,6 +23,12 @@ public:
     // mesh's box is found without a search.
     bool Clear(const btCollisionObject& meshObject, const btVector3& lo, const btVector3& hi, int slot = -1);
 
+    // A leaf of a mesh's tree (its quantized bounds) that a box asked of it reached into.
+    struct Blocker {
+        unsigned short lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        bool known = false;
+    };
+
 private:
     struct Entry {
         int proxyId;           // the mesh object's broadphase proxy: never reused within a world
@@ -31,6 +38,10 @@ private:
         btVector3 lo, hi;      // shape space: the box last found clear
         bool known = false;    // whether lo, hi hold one
         btScalar grow;         // m the next box is grown by beyond the asked one
+        Blocker blocker;       // the leaf the last walk of the mesh's tree stopped at
+        btVector3 askedAt;     // shape space: the centre of the box last asked anew
+        btVector3 ahead;       // unit, across the ground: the way from there to the box asked now; zero for none
+        bool asked;            // whether askedAt holds one
     };
     // The entry of meshObject, with toShape as of its current pose; a mesh moved or given
     // another shape since (or another mesh now in its slot) starts over.

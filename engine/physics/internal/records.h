@@ -28,6 +28,18 @@ struct BodyRecord;
 struct ColliderRecord;
 struct WheelRecord;
 
+// A body's pair with one static mesh as the contact gate last left it untested: from one
+// pass over the pairs to the next nothing else runs the pair's test, so what the gate
+// then checked of its cached state (no contact points, a sub-test for every part the
+// mesh's layer meets) still holds while the pair keeps the same test object.
+struct QuietPair {
+    uint64_t pass = 0;                            // the pass over the pairs that left it untested
+    const void* algorithm = nullptr;              // the pair's test object then
+    const btCollisionObject* mesh = nullptr;
+    int revision = -1;                            // the body's compound version then
+    uint32_t parts = 0;                           // bit per compound part the mesh's layer meets
+};
+
 // How ray casts treat a back-end collision object; kept in the object's user index so that
 // a ray can pass over it without looking further. Bodies keep the back end's -1 (solid).
 enum RayRole : int { kRaySolid = 0, kRayTrigger = 1, kRayIndexed = 2 };
@@ -139,6 +151,8 @@ struct BodyRecord {
     btTransform partBoundsPose = btTransform::getIdentity();
     int partBoundsRevision = -1;
     uint64_t partBoundsPass = 0;  // the pass over the pairs that last checked them
+    // By static mesh slot: the pairs the contact gate left untested in its last pass.
+    std::vector<QuietPair> quietPairs;
 };
 
 struct WheelRecord {

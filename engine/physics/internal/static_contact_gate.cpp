@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -93,36 +94,56 @@ bool NothingToTest(const btBroadphasePair& pair, uint64_t pass) {
     // A compound against anything else is tested by the compound algorithm, one sub-test
     // per part; a changed compound has its sub-tests made anew.
     const auto& algorithm = *static_cast<const btCompoundCollisionAlgorithm*>(pair.m_algorithm);
-    if (RevisionOf::Of(algorithm) != compound.getUpdateRevision()) return false;
+    const int revision = compound.getUpdateRevision();
+    if (RevisionOf::Of(algorithm) != revision) return false;
+
+    const ObjectInfo* meshInfo = InfoOf(meshObject);
+    const int slot = meshInfo != nullptr && meshInfo->collider != nullptr ? meshInfo->collider->clearanceSlot : -1;
+    const int count = compound.getNumChildShapes();
+    QuietPair* quiet = nullptr;
+    if (slot >= 0 && count <= 32) {
+        const auto index = static_cast<std::size_t>(slot);
+        if (body.quietPairs.size() <= index) body.quietPairs.resize(index + 1);
+        quiet = &body.quietPairs[index];
+    }
+    // Left untested in the last pass with the same test object: its sub-tests and their
+    // contact points are as the gate found them then, and only the poses have moved.
+    const bool untouched = quiet != nullptr && quiet->pass + 1 == pass && quiet->algorithm == pair.m_algorithm &&
+                           quiet->mesh == meshObject && quiet->revision == revision;
 
     btVector3 meshLo, meshHi;
     MeshBounds(*meshObject, pass, meshLo, meshHi);
     const auto& parts = PartBounds(body, *bodyObject, compound, pass);
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 hi = -lo;
+    uint32_t met = 0;  // the parts the mesh's layer meets, for the next pass
     bool anyPart = false;
     static thread_local btManifoldArray manifolds;
-    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-        const btCollisionShape* part = compound.getChildShape(i);
-        if (gCompoundChildShapePairCallback != nullptr && !gCompoundChildShapePairCallback(meshShape, part)) continue;
-        // A part without its sub-test would get one made.
-        btCollisionAlgorithm* sub = algorithm.getChildAlgorithm(i);
-        if (sub == nullptr) return false;
-        manifolds.resize(0);
-        sub->getAllContactManifolds(manifolds);
-        for (int m = 0; m < manifolds.size(); ++m)
-            if (manifolds[m]->getNumContacts() > 0) return false;
+    for (int i = 0; i < count; ++i) {
+        if (untouched) {
+            if (((quiet->parts >> i) & 1u) == 0) continue;
+        } else {
+            const btCollisionShape* part = compound.getChildShape(i);
+            if (gCompoundChildShapePairCallback != nullptr && !gCompoundChildShapePairCallback(meshShape, part)) continue;
+            // A part without its sub-test would get one made.
+            btCollisionAlgorithm* sub = algorithm.getChildAlgorithm(i);
+            if (sub == nullptr) return false;
+            manifolds.resize(0);
+            sub->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m)
+                if (manifolds[m]->getNumContacts() > 0) return false;
+        }
         const auto& [partLo, partHi] = parts[static_cast<std::size_t>(i)];
         // A part that has left the mesh's bounds would have its sub-test dropped.
         if (!TestAabbAgainstAabb2(partLo, partHi, meshLo, meshHi)) return false;
         lo.setMin(partLo);
         hi.setMax(partHi);
+        if (i < 32) met |= 1u << i;
         anyPart = true;
     }
-    if (!anyPart) return true;
-    const ObjectInfo* meshInfo = InfoOf(meshObject);
-    const int slot = meshInfo != nullptr && meshInfo->collider != nullptr ? meshInfo->collider->clearanceSlot : -1;
-    return body.clearance.Clear(*meshObject, lo, hi, slot);
+    const bool nothing = !anyPart || body.clearance.Clear(*meshObject, lo, hi, slot);
+    if (nothing && quiet != nullptr) *quiet = QuietPair{pass, pair.m_algorithm, meshObject, revision, met};
+    return nothing;
 }
 
 }  // namespace
@@ -133,6 +154,8 @@ GatedDispatcher::GatedDispatcher(btCollisionConfiguration* configuration) : btCo
 
 void GatedDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher* dispatcher) {
     touches_.clear();
+    tested_.clear();
+    testedOthers_ = false;
     ++pass_;
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     if (moreTouches) moreTouches(touches_);
@@ -156,8 +179,30 @@ void GatedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher
             return;
         }
         if (NothingToTest(pair, gated.pass_)) return;
+        const btCollisionShape* shapeA = a->getCollisionShape();
+        const btCollisionShape* shapeB = b->getCollisionShape();
+        if ((shapeA->isCompound() && shapeB->isConcave()) || (shapeA->isConcave() && shapeB->isCompound())) gated.tested_.push_back(&pair);
+        else gated.testedOthers_ = true;
+    } else {
+        static_cast<GatedDispatcher&>(dispatcher).testedOthers_ = true;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool GatedDispatcher::TouchingManifolds(std::vector<const btPersistentManifold*>& out) const {
+    out.clear();
+    if (testedOthers_) return false;
+    static thread_local btManifoldArray manifolds;
+    for (const btBroadphasePair* pair : tested_) {
+        if (pair->m_algorithm == nullptr) continue;
+        manifolds.resize(0);
+        pair->m_algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m)
+            if (manifolds[m]->getNumContacts() > 0) out.push_back(manifolds[m]);
+    }
+    // A manifold keeps its place in the dispatcher's list.
+    std::sort(out.begin(), out.end(), [](const btPersistentManifold* x, const btPersistentManifold* y) { return x->m_index1a < y->m_index1a; });
+    return true;
 }
 
 }  // namespace engine::physics_internal

@@ -43,7 +43,8 @@ void StaticTriggerIndex::FindTouches(const btCollisionObject& object, uint32_t l
     btVector3 lo, hi;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
     near_.clear();
-    Query(lo, hi, near_);
+    if (nearObjects_.size() > kMostNear) nearObjects_.clear();
+    QueryNear(nearObjects_[&object], lo, hi, near_);
     bool prepared = false, boxes = false;
     for (ColliderRecord* trigger : near_) {
         btCollisionObject& box = *trigger->object;
@@ -153,6 +154,25 @@ void StaticTriggerIndex::Query(const btVector3& lo, const btVector3& hi, std::ve
                 if (TestAabbAgainstAabb2(lo, hi, p.m_aabbMin, p.m_aabbMax)) Insert(out, first, rec);
             }
         }
+}
+
+void StaticTriggerIndex::QueryNear(Near& near, const btVector3& lo, const btVector3& hi, std::vector<ColliderRecord*>& out) {
+    if (dirty_) Rebuild();
+    const bool inside = lo.x() >= near.lo.x() && lo.y() >= near.lo.y() && lo.z() >= near.lo.z() && hi.x() <= near.hi.x() &&
+                        hi.y() <= near.hi.y() && hi.z() <= near.hi.z();
+    if (near.version != version_ || !inside) {
+        const btVector3 reach(kNearReach, kNearReach, kNearReach);
+        near.lo = lo - reach;
+        near.hi = hi + reach;
+        near.version = version_;
+        near.triggers.clear();
+        Query(near.lo, near.hi, near.triggers);
+    }
+    // Every trigger overlapping the bounds overlaps the wider box, and is listed.
+    for (ColliderRecord* rec : near.triggers) {
+        const btBroadphaseProxy& p = rec->standaloneProxy;
+        if (TestAabbAgainstAabb2(lo, hi, p.m_aabbMin, p.m_aabbMax)) out.push_back(rec);
+    }
 }
 
 void StaticTriggerIndex::Insert(std::vector<ColliderRecord*>& out, std::size_t first, ColliderRecord* rec) {

@@ -14,6 +14,7 @@
 #include <array>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/internal/trigger_overlap.h"
@@ -65,6 +66,19 @@ private:
     int columns_ = 0, rows_ = 0;
     std::vector<uint32_t> starts_;
     std::vector<ColliderRecord*> entries_;
+    // The triggers near an object's bounds, as of version_: those overlapping box, kept
+    // while the object's bounds stay inside it.
+    struct Near {
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+        uint64_t version = ~uint64_t{0};
+        std::vector<ColliderRecord*> triggers;  // in creation order
+    };
+    static constexpr float kNearReach = 8.0f;          // m the box reaches beyond the bounds: several steps of travel
+    static constexpr std::size_t kMostNear = 256;      // objects come and go; a long run starts over
+    // Appends the triggers overlapping [lo, hi] to out, as Query does, from near.
+    void QueryNear(Near& near, const btVector3& lo, const btVector3& hi, std::vector<ColliderRecord*>& out);
+
+    std::unordered_map<const btCollisionObject*, Near> nearObjects_;  // looked up, never walked
     std::vector<ColliderRecord*> near_;  // scratch of FindTouches
     BoxParts parts_;                     // scratch of FindTouches
     bool dirty_ = false;

@@ -61,5 +61,24 @@ TEST(StaticContactGate, AMeshMovedUnderAHoveringBodyTouchesIt) {
     EXPECT_GT(sled.transform().position().y, 2.0f);  // pushed up and out of the raised ground
 }
 
+TEST(StaticContactGate, ABodyGivenAPartReachingIntoAMeshTouchesItAtOnce) {
+    // Left untested for a second above the ground, then given a keel that reaches 5 cm
+    // into it: the untested pair must not be taken for the same pair as before.
+    World world;
+    Scene& s = world.activeScene();
+    MeshGround(s, 100, 20);
+    std::vector<std::string> journal;
+    Rigidbody& sled = BoxBody(s, "Sled", {3, 2, 1}, {1, 1, 1}, 50);
+    sled.gameObject().AddComponent<ContactJournal>(&journal, "Sled");
+    sled.useGravity = false;
+    sled.constraints = RigidbodyConstraints::FreezeRotation;
+    EXPECT_EQ(FirstTouch(world, journal, 50), -1);
+    GameObject& keel = s.CreateGameObject("Keel");
+    keel.transform().SetParent(&sled.transform(), false);
+    keel.transform().SetLocalPosition({0, -1.8f, 0});
+    keel.AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    EXPECT_EQ(FirstTouch(world, journal, 2), 1);
+}
+
 }  // namespace
 }  // namespace engine::test

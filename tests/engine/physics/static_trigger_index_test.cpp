@@ -79,6 +79,32 @@ TEST(StaticTriggers, EveryKindOfBodyEntersAndLeavesATriggerOnceWhenItIsMovedOnto
     }
 }
 
+// A body moved a little at a time along the row of zones: the triggers it keeps near it
+// from one step to the next must still bring every zone it reaches, and let each go.
+TEST(StaticTriggers, ABodyDrivenAlongARowOfZonesEntersAndLeavesEachInTurn) {
+    Journal j;
+    World world;
+    Scene& s = world.activeScene();
+    ZonesAndTarget(s, {0, 0, -40});
+    GameObject& go = s.CreateGameObject("Body");
+    go.transform().SetPosition({-5, 0, 40});
+    go.AddComponent<BoxCollider>();
+    go.AddComponent<ContactJournal>(&j, "Body");
+    go.AddComponent<Rigidbody>().isKinematic = true;
+    world.Tick(kStep);
+    // Zone i spans 3i ± 0.5 m and the body x ± 0.5 m: they meet while |x − 3i| <= 1.
+    for (int step = 0; step <= 98; ++step) {  // to x = 19.5, between zones 6 and 7
+        go.transform().SetPosition({-5 + 0.25f * static_cast<float>(step), 0, 40});
+        world.Tick(kStep);
+    }
+    Journal expected;
+    for (int i = 0; i <= 6; ++i) {
+        expected.push_back("Body.TriggerEnter:Zone " + std::to_string(i));
+        expected.push_back("Body.TriggerExit:Zone " + std::to_string(i));
+    }
+    EXPECT_EQ(j, expected);
+}
+
 // Every box whose bounds overlap [lo, hi], in serial order: what a query must find.
 std::vector<physics_internal::ColliderRecord*> Overlapping(const std::vector<std::unique_ptr<physics_internal::ColliderRecord>>& recs,
                                                            const btVector3& lo, const btVector3& hi) {
