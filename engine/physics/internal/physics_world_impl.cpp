@@ -110,6 +110,16 @@ private:
 
 // Whether the object's bounds in the broadphase (what the sweep's own broadphase pass
 // tests) overlap the box.
+// The box around the segment from → to, grown by room on every side.
+void SegmentBounds(const btVector3& from, const btVector3& to, btScalar room, btVector3& lo, btVector3& hi) {
+    lo = from;
+    hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo -= btVector3(room, room, room);
+    hi += btVector3(room, room, room);
+}
+
 bool BroadphaseOverlap(const btCollisionObject& object, const btDbvtVolume& box) {
     const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
     return proxy != nullptr && Intersect(proxy->leaf->volume, box);
@@ -777,24 +787,16 @@ bool PhysicsWorldImpl::AnyBodyNear(const btVector3& start, const btVector3& end,
     }
     // A point of the segment worked out along it may round a little past its ends.
     constexpr btScalar kRoundingRoom = 0.01f;  // m
-    const btVector3 room(kRoundingRoom, kRoundingRoom, kRoundingRoom);
-    btVector3 lo = start, hi = start;
-    lo.setMin(end);
-    hi.setMax(end);
-    lo -= room;
-    hi += room;
+    btVector3 lo, hi;
+    SegmentBounds(start, end, kRoundingRoom, lo, hi);
     for (const BodyBounds& b : bodyBounds_)
         if (b.rb != except && TestAabbAgainstAabb2(lo, hi, b.lo, b.hi)) return true;
     return false;
 }
 
 bool PhysicsWorldImpl::SweptPathClear(BodyRecord& body, const btVector3& from, const btVector3& to, float r) {
-    const btVector3 reach(r, r, r);
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
-    lo -= reach;
-    hi += reach;
+    btVector3 lo, hi;
+    SegmentBounds(from, to, r, lo, hi);
     const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
     for (const auto& other : bodies_)
         if (other.get() != &body && other->inWorld && BroadphaseOverlap(*other->body, box) &&

@@ -12,15 +12,10 @@ const HeightFieldRay* RayCandidates::HeightFieldOf(const btCollisionObject* obje
 
 const std::vector<RayCandidates::Entry>& RayCandidates::Near(const std::vector<Entry>& list, const btVector3& low, const btVector3& high) {
     near_.clear();
-    for (const Entry& entry : list) {
-        const btBroadphaseProxy* proxy = entry.object->getBroadphaseHandle();
-        if (proxy == nullptr) continue;
-        const btVector3& min = proxy->m_aabbMin;
-        const btVector3& max = proxy->m_aabbMax;
-        if (low.x() > max.x() || high.x() < min.x() || low.z() > max.z() || high.z() < min.z() || low.y() > max.y() || high.y() < min.y())
-            continue;
-        near_.push_back(entry);
-    }
+    const btVector3* min;
+    const btVector3* max;
+    for (const Entry& entry : list)
+        if (entry.Meets(low, high, min, max)) near_.push_back(entry);
     return near_;
 }
 

@@ -22,6 +22,17 @@ public:
         btCollisionObject* object;
         const HeightFieldRay* heightField;  // its march, or null for the back end's own test
         std::size_t slot;                   // the object's place in the part poses
+
+        // Whether the object's broad-phase bounds meet the box low..high; its bounds are
+        // then in min and max. Across the ground first: that is where objects lie apart.
+        bool Meets(const btVector3& low, const btVector3& high, const btVector3*& min, const btVector3*& max) const {
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy == nullptr) return false;
+            min = &proxy->m_aabbMin;
+            max = &proxy->m_aabbMax;
+            return !(low.x() > max->x() || high.x() < min->x() || low.z() > max->z() || high.z() < min->z() || low.y() > max->y() ||
+                     high.y() < min->y());
+        }
     };
 
     // The world pose of one box or sphere an object is built of, and its inverse.

@@ -315,16 +315,10 @@ void Scan(const std::vector<RayCandidates::Entry>& entries, const btVector3& fro
     btVector3 low = from, high = from;
     low.setMin(to);
     high.setMax(to);
-    for (const RayCandidates::Entry& entry : entries) {
-        const btBroadphaseProxy* proxy = entry.object->getBroadphaseHandle();
-        if (proxy == nullptr) continue;
-        const btVector3& min = proxy->m_aabbMin;
-        const btVector3& max = proxy->m_aabbMax;
-        // Across the ground first: that is where objects lie apart.
-        if (low.x() > max.x() || high.x() < min.x() || low.z() > max.z() || high.z() < min.z() || low.y() > max.y() || high.y() < min.y())
-            continue;
-        if (!ray.Cross(entry, min, max)) return;
-    }
+    const btVector3* min;
+    const btVector3* max;
+    for (const RayCandidates::Entry& entry : entries)
+        if (entry.Meets(low, high, min, max) && !ray.Cross(entry, *min, *max)) return;
 }
 
 IndexedDynamicsWorld* Indexed(btCollisionWorld& world) {

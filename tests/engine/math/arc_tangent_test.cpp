@@ -7,17 +7,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "tests/engine/math/same_bits.h"
+
 namespace engine {
 namespace {
 
-// The physics feeds these into the simulation, so "close" is not enough: the bits must
-// be the C library's. NaNs compare as NaN, whatever their payload.
-::testing::AssertionResult SameBits(float actual, float expected) {
-    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
-    if (std::bit_cast<std::uint32_t>(actual) == std::bit_cast<std::uint32_t>(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << actual << " is not " << expected;
-}
+using engine::test::SameBits;
 
 float FromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 

@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "engine/math/mathf.h"
+#include "tests/engine/math/same_bits.h"
 
 namespace engine {
 namespace {
 
-// Lanes feed the physics in place of scalar code, so each must give the scalar bits;
-// NaNs compare as NaN whatever their payload.
-::testing::AssertionResult SameBits(float actual, float expected) {
-    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
-    if (std::bit_cast<std::uint32_t>(actual) == std::bit_cast<std::uint32_t>(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << actual << " is not " << expected;
-}
+using engine::test::SameBits;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -8,15 +8,12 @@
 #include <limits>
 #include <vector>
 
+#include "tests/engine/math/same_bits.h"
+
 namespace engine::physics_internal {
 namespace {
 
-::testing::AssertionResult SameBits(float actual, float expected) {
-    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
-    if (std::bit_cast<std::uint32_t>(actual) == std::bit_cast<std::uint32_t>(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << actual << " is not " << expected;
-}
+using engine::test::SameBits;
 
 TEST(FrictionCurveLanes, EveryLaneGivesItsOwnCurvesScalarBits) {
     // The default curves, a stiffened one, degenerate ones (extremum at zero slip, the
