@@ -1,6 +1,8 @@
 #pragma once
 // BoxCollider: an oriented box around a centre in the object's local frame.
 
+#include <cstring>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/shape_desc.h"
 
@@ -14,8 +16,11 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     void DescribeShape(physics_internal::ShapeDesc& out) const override;
-    // Inline: the physics world asks every box of the scenery at every step.
-    bool SameShape(const physics_internal::ShapeDesc& desc) const override { return desc.center == center && desc.size == size; }
+    // Inline: the physics world asks every box of the scenery at every step. Bit for bit:
+    // a field written again with its value is no change, any other write is one.
+    bool SameShape(const physics_internal::ShapeDesc& desc) const override {
+        return std::memcmp(&desc.center, &center, sizeof center) == 0 && std::memcmp(&desc.size, &size, sizeof size) == 0;
+    }
 };
 
 }  // namespace engine
