@@ -113,6 +113,18 @@ struct Dof {
     float rootGain;
 };
 
+// One iteration's estimate from the length of A·x: false, and an estimate of 0 from then
+// on, once the product has vanished.
+inline bool TakeNorm(float norm, float& lambda, bool& vanished) {
+    if (norm <= 0) {
+        lambda = 0;
+        vanished = true;
+        return false;
+    }
+    lambda = norm;
+    return true;
+}
+
 // The power iteration on a symmetric n × n matrix a, from the unit vector along the
 // diagonal, one iteration a Step (kPowerIterations of them make the estimate); lambda is
 // the estimate so far, 0 once A·x has vanished. A·x is summed column by column (a column
@@ -145,12 +157,7 @@ struct PowerIteration {
         float norm = 0;
         for (int i = 0; i < n; ++i) norm += y[i] * y[i];
         norm = std::sqrt(norm);
-        if (norm <= 0) {
-            lambda = 0;
-            vanished = true;
-            return;
-        }
-        lambda = norm;
+        if (!TakeNorm(norm, lambda, vanished)) return;
         for (int i = 0; i < n; ++i) x[i] = y[i] / norm;
     }
 };
@@ -199,12 +206,7 @@ struct PowerIterationInLanes {
             norm += squares[3];
         }
         norm = std::sqrt(norm);
-        if (norm <= 0) {
-            lambda = 0;
-            vanished = true;
-            return;
-        }
-        lambda = norm;
+        if (!TakeNorm(norm, lambda, vanished)) return;
         for (int k = 0; k < kVectors; ++k) x[k] = y[k] / norm;
     }
 };
